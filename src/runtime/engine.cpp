@@ -1,0 +1,307 @@
+#include "runtime/engine.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+
+#include "runtime/headless/input_script.h"
+#include "runtime/ini_store.h"
+#include "runtime/mixer.h"
+#include "runtime/sdl/sdl_canvas.h"
+#include "runtime/sdl/window.h"
+#include "runtime/settings.h"
+#include "runtime/world.h"
+
+namespace rt {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct TraceFile {
+    std::FILE* file = nullptr;
+    bool owned = false;
+    ~TraceFile() {
+        if (file && owned) std::fclose(file);
+    }
+};
+
+double peakMemoryMb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024.0; // kilobytes on Linux
+}
+
+std::uint64_t freshSeed() {
+    return static_cast<std::uint64_t>(Clock::now().time_since_epoch().count()) ^ 0x5DEECE66Dull;
+}
+
+// Headless screenshots draw with SDL's software renderer into a surface.
+class Snapshotter {
+  public:
+    ~Snapshotter() {
+        canvas_.reset();
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (surface_) SDL_FreeSurface(surface_);
+    }
+    SdlCanvas& canvas() {
+        if (!canvas_) {
+            surface_ = SDL_CreateRGBSurfaceWithFormat(0, kCanvasWidth, kCanvasHeight, 32,
+                                                      SDL_PIXELFORMAT_ARGB8888);
+            renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
+            if (!renderer_)
+                throw std::runtime_error(std::string("cannot make a software renderer: ") +
+                                         SDL_GetError());
+            canvas_ = std::make_unique<SdlCanvas>(renderer_);
+        }
+        return *canvas_;
+    }
+    bool save(const std::string& file) {
+        SDL_RenderPresent(renderer_);
+        if (IMG_SavePNG(surface_, file.c_str()) != 0) {
+            std::fprintf(stderr, "pawplay: cannot write screenshot %s: %s\n", file.c_str(),
+                         SDL_GetError());
+            return false;
+        }
+        return true;
+    }
+
+  private:
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<SdlCanvas> canvas_;
+};
+
+} // namespace
+
+Session::Session(const GameDefinition& game, const std::string& saveDir, std::uint64_t seed,
+                 const Settings& settings, Trace* trace)
+    : game_(game), ini_(std::make_unique<IniStorage>(saveDir)),
+      mixer_(std::make_unique<Mixer>(30)) {
+    if (game.registerContent) game.registerContent();
+    if (game.registerSounds) game.registerSounds(*mixer_);
+    world_ = std::make_unique<World>(WorldServices{*mixer_, *ini_, trace}, game.rooms());
+    World& world = *world_;
+    ini_->setWriteListener([&world](const std::string& file, const std::string& section,
+                                    const std::string& key, double value) {
+        if (Trace* t = world.trace()) {
+            TraceEvent e = t->event(world.frame(), "ini");
+            e["action"] = "write";
+            e["file"] = file;
+            e["section"] = section;
+            e["key"] = key;
+            e["value"] = value;
+            t->write(e);
+        }
+    });
+    world.random().seed_all(seed);
+    if (game.attach) game.attach(world, settings);
+}
+
+Session::~Session() {
+    world_.reset();
+    ini_->setWriteListener({});
+}
+
+void Session::traceEnd() {
+    World& world = *world_;
+    const GameDefinition& game = game_;
+    Trace* t = world.trace();
+    if (!t) return;
+    TraceEvent e = t->event(world.frame(), "end");
+    e["room"] = world.roomDef().name;
+    std::map<std::string, int> counts;
+    for (const Instance* in : world.instances()) ++counts[in->kindName()];
+    e["instances"] = counts;
+    e["globals"] = game.globals ? game.globals(world) : TraceEvent::object();
+    t->write(e);
+    t->flush();
+}
+
+std::string defaultSaveDir(const std::string& game) {
+    if (char* p = SDL_GetPrefPath("pawplay", game.c_str())) {
+        std::string dir = p;
+        SDL_free(p);
+        return dir;
+    }
+    return ".";
+}
+
+int runEngine(const GameDefinition& game, const EngineOptions& opt) {
+    // Everything the user named is checked before the game starts.
+    std::vector<ScriptEvent> script;
+    if (!opt.inputFile.empty()) {
+        std::ifstream in(opt.inputFile);
+        if (!in) {
+            std::fprintf(stderr, "pawplay: cannot open input script %s\n", opt.inputFile.c_str());
+            return 2;
+        }
+        try {
+            script = parseInputScript(in);
+        } catch (const ScriptError& e) {
+            std::fprintf(stderr, "pawplay: %s:%d: %s\n", opt.inputFile.c_str(), e.line, e.what());
+            return 2;
+        }
+    }
+    TraceFile traceFile;
+    if (opt.traceFile == "-") {
+        traceFile.file = stdout;
+    } else if (!opt.traceFile.empty()) {
+        traceFile.file = std::fopen(opt.traceFile.c_str(), "w");
+        traceFile.owned = true;
+        if (!traceFile.file) {
+            std::fprintf(stderr, "pawplay: cannot open trace file %s for writing\n",
+                         opt.traceFile.c_str());
+            return 2;
+        }
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> record(nullptr, std::fclose);
+    if (!opt.recordFile.empty()) {
+        record.reset(std::fopen(opt.recordFile.c_str(), "w"));
+        if (!record) {
+            std::fprintf(stderr, "pawplay: cannot open record file %s for writing\n",
+                         opt.recordFile.c_str());
+            return 2;
+        }
+    }
+    Settings settings;
+    if (!opt.settingsFile.empty()) {
+        std::vector<std::string> warnings;
+        settings = loadSettings(opt.settingsFile, warnings);
+        for (const std::string& w : warnings) std::fprintf(stderr, "pawplay: %s\n", w.c_str());
+    }
+
+    const auto launched = Clock::now();
+    std::unique_ptr<Trace> trace;
+    if (traceFile.file) trace = std::make_unique<Trace>(traceFile.file, opt.traceText);
+
+    const std::uint64_t seed = opt.seed ? *opt.seed : freshSeed();
+    if (record) std::fprintf(record.get(), "# seed %llu\n", static_cast<unsigned long long>(seed));
+    Session session(game, opt.saveDir.empty() ? defaultSaveDir(game.name) : opt.saveDir, seed,
+                    settings, trace.get());
+    World& world = session.world();
+    Mixer& mixer = session.mixer();
+
+    int startRoom = 0;
+    if (!opt.room.empty()) {
+        startRoom = world.findRoom(opt.room);
+        if (startRoom < 0) {
+            std::fprintf(stderr, "pawplay: there is no room called %s\n", opt.room.c_str());
+            return 2;
+        }
+    }
+
+    auto recordEvent = [&](long frame, const RawEvent& e) {
+        if (record) std::fprintf(record.get(), "%s\n", formatScriptEvent(frame, e).c_str());
+    };
+
+    long framesRun = 0;
+    double firstFrameMs = 0;
+    const auto loopStart = Clock::now();
+    if (opt.headless) {
+        std::map<long, std::vector<std::string>> shots;
+        for (const auto& [f, file] : opt.screenshots) shots[f].push_back(file);
+        Snapshotter snap;
+        auto shoot = [&](long frame) {
+            auto it = shots.find(frame);
+            if (it == shots.end()) return false;
+            return true;
+        };
+        world.start(startRoom);
+        if (shoot(0)) {
+            world.draw(snap.canvas());
+            for (const std::string& f : shots[0]) snap.save(f);
+        }
+        firstFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - launched).count();
+        std::size_t next = 0;
+        const long total = opt.frames < 0 ? 0 : opt.frames;
+        for (long f = 1; f <= total; ++f) {
+            // Script events of frame 0 and earlier frames all land before frame 1.
+            while (next < script.size() && script[next].frame <= f) {
+                world.input().queue(script[next].event);
+                recordEvent(f, script[next].event);
+                ++next;
+            }
+            world.step();
+            if (shoot(f)) {
+                world.draw(snap.canvas());
+                for (const std::string& file : shots[f]) snap.save(file);
+            } else {
+                NullCanvas none;
+                world.draw(none);
+            }
+            world.endFrame();
+            ++framesRun;
+        }
+    } else {
+        Window window;
+        if (!window.open(game.name)) return 1;
+        window.attachAudio(mixer);
+        world.web().opener = [](const std::string& url) { SDL_OpenURL(url.c_str()); };
+        world.start(startRoom);
+        std::size_t next = 0;
+        auto tick = std::chrono::duration<double>(1.0 / world.roomSpeed());
+        auto due = Clock::now();
+        bool first = true;
+        while (window.pump([&](const RawEvent& e) {
+            world.input().queue(e);
+            recordEvent(world.frame() + 1, e);
+        })) {
+            int steps = 0;
+            const auto now = Clock::now();
+            while (now >= due && steps < 4) {
+                while (next < script.size() && script[next].frame <= world.frame() + 1)
+                    world.input().queue(script[next++].event);
+                world.step();
+                if (steps == 0 || now < due + tick)
+                    window.drawFrame(world);
+                else {
+                    NullCanvas none;
+                    world.draw(none);
+                }
+                world.endFrame();
+                ++framesRun;
+                ++steps;
+                tick = std::chrono::duration<double>(1.0 / world.roomSpeed());
+                due += std::chrono::duration_cast<Clock::duration>(tick);
+                if (opt.frames >= 0 && framesRun >= opt.frames) break;
+            }
+            // After a long stall, catch up no further than a few frames.
+            if (Clock::now() > due + 4 * std::chrono::duration_cast<Clock::duration>(tick))
+                due = Clock::now();
+            if (first && steps > 0) {
+                firstFrameMs =
+                    std::chrono::duration<double, std::milli>(Clock::now() - launched).count();
+                first = false;
+            }
+            window.present();
+            if (opt.frames >= 0 && framesRun >= opt.frames) break;
+        }
+    }
+    const double wall = std::chrono::duration<double>(Clock::now() - loopStart).count();
+    session.traceEnd();
+    if (opt.stats) {
+        std::fprintf(stderr,
+                     "stats: frames %ld, wall %.3f s, %.0f frames/s, first frame %.1f ms, peak "
+                     "instances %d, peak memory %.1f MB\n",
+                     framesRun, wall, wall > 0 ? framesRun / wall : 0.0, firstFrameMs,
+                     world.peakInstances(), peakMemoryMb());
+    }
+    return 0;
+}
+
+bool displayAvailable() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const bool ok = SDL_GetNumVideoDisplays() > 0;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return ok;
+}
+
+} // namespace rt

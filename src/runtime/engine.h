@@ -1,0 +1,77 @@
+#pragma once
+// Runs the game: in a window with a real-time clock, or headless frame by
+// frame with scripted input, a trace, screenshots and statistics. The game
+// itself reaches the engine only through a GameDefinition.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runtime/room.h"
+#include "runtime/trace.h"
+
+namespace rt {
+
+class IniStorage;
+class Mixer;
+class World;
+struct Settings;
+
+struct GameDefinition {
+    std::string name = "pawplay";
+    std::function<void()> registerContent;               // sprites, fonts, paths
+    std::function<void(Mixer&)> registerSounds;          // the sound table
+    std::function<std::vector<RoomDef>()> rooms;         // in room order; the first starts
+    std::function<void(World&, const Settings&)> attach; // the game's globals and settings
+    std::function<TraceEvent(const World&)> globals;     // name -> value, for the trace's end
+};
+
+struct EngineOptions {
+    bool headless = false;
+    long frames = -1; // stop after this many frames; -1 runs until the window closes
+    std::string room; // start here instead of the first room
+    std::string saveDir;
+    std::optional<std::uint64_t> seed;
+    std::string settingsFile;
+    std::string inputFile;
+    std::string traceFile; // "-" for standard output
+    bool traceText = false;
+    std::vector<std::pair<long, std::string>> screenshots;
+    bool stats = false;
+    std::string recordFile;
+    std::string exportSounds;
+};
+
+// One run of the game: its sound mixer, save storage and world, wired as
+// the game asks. The engine runs one; tests make their own.
+class Session {
+  public:
+    Session(const GameDefinition& game, const std::string& saveDir, std::uint64_t seed,
+            const Settings& settings, Trace* trace);
+    ~Session();
+    World& world() { return *world_; }
+    Mixer& mixer() { return *mixer_; }
+    IniStorage& ini() { return *ini_; }
+    void traceEnd();
+
+  private:
+    const GameDefinition& game_;
+    std::unique_ptr<IniStorage> ini_;
+    std::unique_ptr<Mixer> mixer_;
+    std::unique_ptr<World> world_;
+};
+
+// Returns the process exit status: 0, or 2 for a usage or input problem.
+int runEngine(const GameDefinition& game, const EngineOptions& options);
+
+// True when a window can be opened on this machine.
+bool displayAvailable();
+
+// The platform's save folder for the game (created when missing).
+std::string defaultSaveDir(const std::string& game);
+
+} // namespace rt

@@ -1,0 +1,122 @@
+#pragma once
+// An instance of a kind. Kinds are small classes named as the game names them
+// (`struct objMouse : rt::Instance`); each overrides only the events it has.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "runtime/kind.h"
+#include "runtime/path.h"
+#include "runtime/sprite.h"
+#include "runtime/types.h"
+
+namespace rt {
+
+class World;
+inline constexpr int kTimers = 12;
+
+class Instance {
+  public:
+    Instance() { timer.fill(-1); }
+    virtual ~Instance() = default;
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+
+    // Events, in the order a frame runs them.
+    virtual void onCreate() {}
+    virtual void onBeginStep() {}
+    virtual void onTimer(int /*index*/) {}
+    virtual void onTap() {}
+    virtual void onStep() {}
+    virtual void onCollision(Instance& /*other*/) {}
+    virtual void onOutsideRoom() {}
+    virtual void onEndStep() {}
+    virtual void onAnimationEnd() {}
+    virtual void onPathEnd() {}
+    virtual void onDraw() { drawSelf(); }
+    virtual void onRoomEnd() {}
+
+    KindId kind() const { return kind_; }
+    const std::string& kindName() const;
+    World& world() const { return *world_; }
+    bool removed() const { return removed_; }
+    void destroy();
+
+    // Position and motion. Speed and direction stay consistent with the
+    // horizontal and vertical speeds, whichever pair is set.
+    double x = 0, y = 0;
+    double xprevious = 0, yprevious = 0;
+    double xstart = 0, ystart = 0;
+    double hspeed() const { return hspeed_; }
+    double vspeed() const { return vspeed_; }
+    double speed() const { return speed_; }
+    double direction() const { return direction_; }
+    void setHspeed(double h);
+    void setVspeed(double v);
+    void setSpeed(double s);
+    void setDirection(double degrees);
+    void setMotion(double directionDegrees, double speed);
+
+    // Looks.
+    const Sprite* sprite = nullptr;
+    void setSprite(std::string_view name) { sprite = &sprites().get(name); }
+    double imageIndex = 0;
+    double imageSpeed = 1;
+    int frame() const;
+    double xscale = 1, yscale = 1;
+    double angle = 0; // drawing angle, degrees counter-clockwise
+    Color tint = kWhite;
+    double alpha = 1;
+    int depth = 0;
+    bool visible = true;
+    void drawSelf();
+
+    bool solid() const { return solid_; }
+    void setSolid(bool s);
+
+    // Timers: set to N > 0 fires once, N frames later; 0 or below is idle.
+    std::array<double, kTimers> timer{};
+
+    // Paths.
+    void startPath(const Path& path, double speed, PathEnd end, bool absolute);
+    void startPath(std::string_view name, double speed, PathEnd end, bool absolute) {
+        startPath(paths().get(name), speed, end, absolute);
+    }
+    void endPath();
+    const Path* path() const { return path_; }
+    double pathPosition = 0; // 0 at the start, 1 at the end
+    double pathSpeed = 0;    // pixels per frame
+    PathEnd pathEnd = PathEnd::Stop;
+
+    // Collision box in room coordinates (the sprite's box, scaled, not rotated).
+    bool hasBox() const { return sprite != nullptr; }
+    Rect box() const;
+    bool boxAt(double px, double py, Rect& out) const;
+
+    // Kinds this one gets collision events with.
+    template <class K> void reactTo() { reacts_.push_back(kindOf<K>()); }
+    const std::vector<KindId>& reacts() const { return reacts_; }
+
+    // A physics body of the room's physics world, or -1.
+    int body = -1;
+
+  private:
+    friend class World;
+    void followPath();
+    void directionFromMotion(double dx, double dy);
+
+    World* world_ = nullptr;
+    KindId kind_ = -1;
+    bool removed_ = false;
+    bool solid_ = false;
+    bool outside_ = false;
+    double hspeed_ = 0, vspeed_ = 0, speed_ = 0, direction_ = 0;
+    std::vector<KindId> reacts_;
+    const Path* path_ = nullptr;
+    bool pathAbsolute_ = true;
+    double pathOffsetX_ = 0, pathOffsetY_ = 0;
+    std::uint64_t serial_ = 0;
+};
+
+} // namespace rt

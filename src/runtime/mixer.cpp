@@ -1,0 +1,294 @@
+#include "runtime/mixer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+namespace rt {
+namespace {
+
+// Frame steps that are not whole numbers of samples (13 fps is 3392.3… samples)
+// add up with rounding error, so a one-second sound could be left a hair short
+// of its end after 13 frames and play one frame too long. A millionth of a
+// sample is far below anything audible and far above the accumulated error.
+constexpr double kEndSlack = 1e-6;
+
+// Below the knee the mix passes untouched; above it, it bends smoothly towards
+// full scale instead of clipping hard, so a pile of loud voices distorts gently.
+constexpr float kKnee = 0.75f;
+
+float limit(float x) {
+    const float a = std::fabs(x);
+    if (a <= kKnee) return x;
+    const float bent = kKnee + (1.0f - kKnee) * std::tanh((a - kKnee) / (1.0f - kKnee));
+    return std::copysign(std::min(bent, 1.0f), x);
+}
+
+double samplesPerFrame(int fps) {
+    return static_cast<double>(Mixer::kSampleRate) / fps;
+}
+
+} // namespace
+
+Mixer::Mixer(int framesPerSecond, int voices) {
+    if (framesPerSecond <= 0) throw std::invalid_argument("Mixer: frames per second must be > 0");
+    if (voices <= 0) throw std::invalid_argument("Mixer: voice count must be > 0");
+    voices_.resize(static_cast<std::size_t>(voices));
+    setFramesPerSecond(framesPerSecond);
+}
+
+int Mixer::addSound(std::string name, int lengthSamples, Render render) {
+    if (lengthSamples < 0)
+        throw std::invalid_argument("Mixer: sound '" + name + "' has a negative length");
+    if (byName_.count(name) != 0)
+        throw std::invalid_argument("Mixer: sound '" + name + "' is registered twice");
+    const int id = static_cast<int>(sounds_.size());
+    byName_.emplace(name, id);
+    sounds_.push_back(Sound{std::move(name), lengthSamples, std::move(render), false, {}});
+    return id;
+}
+
+int Mixer::find(std::string_view name) const {
+    const auto it = byName_.find(name);
+    return it == byName_.end() ? -1 : it->second;
+}
+
+const std::string& Mixer::name(int id) const {
+    if (!validId(id)) throw std::out_of_range("Mixer: unknown sound id " + std::to_string(id));
+    return sounds_[static_cast<std::size_t>(id)].name;
+}
+
+int Mixer::soundCount() const {
+    return static_cast<int>(sounds_.size());
+}
+
+void Mixer::ensureRendered(Sound& s) {
+    if (s.rendered) return;
+    // Marked first so that a render that throws is never retried every frame.
+    s.rendered = true;
+    std::vector<float> samples;
+    if (s.render) samples = s.render();
+    // The clock trusts the registered length, so the samples must match it
+    // exactly; bad values are silenced rather than let through to the speaker.
+    samples.resize(static_cast<std::size_t>(s.length), 0.0f);
+    for (float& x : samples) x = std::isfinite(x) ? std::clamp(x, -1.0f, 1.0f) : 0.0f;
+    s.samples = std::move(samples);
+    s.render = nullptr; // the closure may hold a whole synth's state
+}
+
+bool Mixer::play(int id, bool loop, int priority) {
+    if (!validId(id)) return false;
+    Sound& s = sounds_[static_cast<std::size_t>(id)];
+    // Nothing to hear: it has ended as soon as it started, without taking a voice.
+    if (s.length == 0) return true;
+
+    Voice* chosen = nullptr;
+    for (Voice& v : voices_) {
+        if (v.sound < 0) {
+            chosen = &v;
+            break;
+        }
+    }
+    if (chosen == nullptr) {
+        for (Voice& v : voices_) {
+            if (v.priority > priority) continue;
+            if (chosen == nullptr || v.priority < chosen->priority ||
+                (v.priority == chosen->priority && v.started < chosen->started))
+                chosen = &v;
+        }
+    }
+    if (chosen == nullptr) return false;
+
+    if (output_) ensureRendered(s);
+    *chosen = Voice{id, 0.0, 1.0, loop, priority, ++plays_};
+    return true;
+}
+
+void Mixer::setPitch(int id, double pitch) {
+    if (!(pitch > 0) || !std::isfinite(pitch)) return;
+    for (Voice& v : voices_)
+        if (v.sound == id) v.pitch = pitch;
+}
+
+void Mixer::stop(int id) {
+    if (id < 0) return;
+    for (Voice& v : voices_)
+        if (v.sound == id) v.sound = -1;
+}
+
+void Mixer::stopAll() {
+    for (Voice& v : voices_) v.sound = -1;
+}
+
+bool Mixer::isPlaying(int id) const {
+    if (id < 0) return false;
+    return std::any_of(voices_.begin(), voices_.end(),
+                       [id](const Voice& v) { return v.sound == id; });
+}
+
+int Mixer::voicesInUse() const {
+    return static_cast<int>(
+        std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.sound >= 0; }));
+}
+
+void Mixer::setFramesPerSecond(int fps) {
+    if (fps <= 0) throw std::invalid_argument("Mixer: frames per second must be > 0");
+    // Every room change sets its speed; most keep it, and must not disturb the sound.
+    if (fps == fps_) return;
+    if (fps_ > 0) {
+        // The next output sample keeps its place in time, now counted in the new units.
+        const long long phase = outPhase_;
+        outPhase_ = static_cast<int>((phase * fps + fps_ - 1) / fps_);
+    }
+    fps_ = fps;
+    step_ = samplesPerFrame(fps);
+    // A frame emits floor or ceil of step_ samples depending on where it starts.
+    scratch_.assign(static_cast<std::size_t>(std::ceil(step_)) + 1, 0.0f);
+    resizeQueue();
+}
+
+void Mixer::resizeQueue() {
+    std::vector<float> fresh(static_cast<std::size_t>(kQueueFrames) * (scratch_.size() - 1));
+    {
+        std::lock_guard lock(queueLock_);
+        // What is already queued still plays; only what no longer fits (the oldest) is dropped.
+        const std::size_t keep = std::min(queueSize_, fresh.size());
+        const std::size_t cap = queue_.size();
+        for (std::size_t i = 0; i < keep; ++i)
+            fresh[i] = queue_[(queueHead_ + queueSize_ - keep + i) % cap];
+        queue_.swap(fresh);
+        queueHead_ = 0;
+        queueSize_ = keep;
+    }
+    // The old buffer is freed here, outside the lock.
+}
+
+void Mixer::enableOutput(bool on) {
+    if (on == output_) return;
+    output_ = on;
+    outPhase_ = 0;
+    if (!on) {
+        // Stale sound must not come out when output is switched back on later.
+        std::lock_guard lock(queueLock_);
+        queueHead_ = 0;
+        queueSize_ = 0;
+    }
+}
+
+void Mixer::advanceFrame() {
+    if (output_) {
+        // Output samples sit at whole sample times and a frame covers kSampleRate units of
+        // 1/fps_ sample from its start, so it holds those at outPhase_, outPhase_ + fps_, ...
+        // With a whole-number step_ that is always step_ samples.
+        const long long phase = outPhase_, fps = fps_;
+        const long long count = phase < kSampleRate ? (kSampleRate - phase + fps - 1) / fps : 0;
+        mixFrame(static_cast<int>(count), static_cast<double>(phase) / fps);
+        pushToQueue(scratch_.data(), static_cast<std::size_t>(count));
+        outPhase_ = static_cast<int>(phase + count * fps - kSampleRate);
+    }
+
+    for (Voice& v : voices_) {
+        if (v.sound < 0) continue;
+        const double length = sounds_[static_cast<std::size_t>(v.sound)].length;
+        v.pos += step_ * v.pitch;
+        if (v.loop) {
+            if (v.pos >= length) v.pos = std::fmod(v.pos, length);
+        } else if (v.pos >= length - kEndSlack) {
+            v.sound = -1;
+        }
+    }
+}
+
+void Mixer::mixFrame(int count, double firstOffset) {
+    float* out = scratch_.data();
+    std::fill(out, out + count, 0.0f);
+    for (Voice& v : voices_) {
+        if (v.sound < 0) continue;
+        Sound& s = sounds_[static_cast<std::size_t>(v.sound)];
+        // A sound started while headless gets its samples once output is on.
+        ensureRendered(s);
+        if (s.samples.size() != static_cast<std::size_t>(s.length)) continue; // its render threw
+        const float* data = s.samples.data();
+        const std::size_t n = s.samples.size();
+        const double length = static_cast<double>(n);
+        // The voice's position at each output sample follows the same clock as
+        // advanceFrame, so what is heard never drifts from what isPlaying says.
+        const double pitch = v.pitch;
+        double q = v.pos + firstOffset * pitch;
+        int i = 0;
+        while (i < count) {
+            if (q >= length) {
+                if (!v.loop) break;
+                q = std::fmod(q, length);
+            }
+            // While both neighbours lie inside the sound no edge checks are needed. Rounding
+            // down leaves a whole step of margin, so the running sum cannot overshoot.
+            const double room = (length - 1.0 - q) / pitch;
+            const int run = room > 0 ? static_cast<int>(std::min<double>(room, count - i)) : 0;
+            // Each position is worked out from the run's start rather than summed, so the
+            // samples do not wait on one another.
+            for (int k = 0; k < run; ++k) {
+                const double p = q + k * pitch;
+                const auto i0 = static_cast<std::size_t>(static_cast<std::int64_t>(p));
+                const auto frac = static_cast<float>(p - static_cast<double>(i0));
+                out[i + k] += data[i0] + (data[i0 + 1] - data[i0]) * frac;
+            }
+            i += run;
+            q += run * pitch;
+            if (i == count || q >= length) continue;
+            const auto i0 = static_cast<std::size_t>(static_cast<std::int64_t>(q));
+            const auto frac = static_cast<float>(q - static_cast<double>(i0));
+            // A loop's last sample blends into its first, so the wrap has no seam.
+            const float b = i0 + 1 < n ? data[i0 + 1] : (v.loop ? data[0] : 0.0f);
+            out[i] += data[i0] + (b - data[i0]) * frac;
+            ++i;
+            q += pitch;
+        }
+    }
+    for (int i = 0; i < count; ++i) out[i] = limit(out[i]);
+}
+
+void Mixer::pushToQueue(const float* samples, std::size_t count) {
+    std::lock_guard lock(queueLock_);
+    const std::size_t cap = queue_.size();
+    if (cap == 0 || count == 0) return;
+    if (count >= cap) {
+        samples += count - cap;
+        count = cap;
+        queueHead_ = 0;
+        queueSize_ = 0;
+    }
+    if (queueSize_ + count > cap) {
+        // The device has fallen behind: drop the oldest so latency stays bounded.
+        const std::size_t drop = queueSize_ + count - cap;
+        queueHead_ = (queueHead_ + drop) % cap;
+        queueSize_ -= drop;
+    }
+    const std::size_t tail = (queueHead_ + queueSize_) % cap;
+    const std::size_t first = std::min(count, cap - tail);
+    std::memcpy(queue_.data() + tail, samples, first * sizeof(float));
+    std::memcpy(queue_.data(), samples + first, (count - first) * sizeof(float));
+    queueSize_ += count;
+}
+
+std::size_t Mixer::pull(float* out, std::size_t count) {
+    if (out == nullptr) return 0;
+    std::size_t real = 0;
+    {
+        std::lock_guard lock(queueLock_);
+        const std::size_t cap = queue_.size();
+        real = std::min(count, queueSize_);
+        if (real > 0) {
+            const std::size_t first = std::min(real, cap - queueHead_);
+            std::memcpy(out, queue_.data() + queueHead_, first * sizeof(float));
+            std::memcpy(out + first, queue_.data(), (real - first) * sizeof(float));
+            queueHead_ = (queueHead_ + real) % cap;
+            queueSize_ -= real;
+        }
+    }
+    std::fill(out + real, out + count, 0.0f);
+    return real;
+}
+
+} // namespace rt

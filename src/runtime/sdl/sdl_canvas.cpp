@@ -1,0 +1,148 @@
+#include "runtime/sdl/sdl_canvas.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "runtime/font.h"
+#include "runtime/sprite.h"
+
+namespace rt {
+namespace {
+constexpr std::size_t kTextCacheLimit = 256;
+
+std::uint8_t byteAlpha(double a) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(a, 0.0, 1.0) * 255));
+}
+} // namespace
+
+SdlCanvas::SdlCanvas(SDL_Renderer* renderer) : renderer_(renderer) {
+    if (!TTF_WasInit() && TTF_Init() != 0)
+        throw std::runtime_error(std::string("cannot start the font renderer: ") + TTF_GetError());
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+SdlCanvas::~SdlCanvas() {
+    for (auto& [key, tex] : frames_) SDL_DestroyTexture(tex);
+    for (auto& [key, t] : texts_) SDL_DestroyTexture(t.texture);
+    for (TTF_Font* f : fonts_)
+        if (f) TTF_CloseFont(f);
+}
+
+void SdlCanvas::begin(Color bg) {
+    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+    SDL_RenderClear(renderer_);
+}
+
+SDL_Texture* SdlCanvas::frameTexture(const Sprite& s, int frame) {
+    const auto key = std::make_pair(s.name, frame);
+    if (auto it = frames_.find(key); it != frames_.end()) return it->second;
+    const std::string file = assetDir() + "/art/" + s.name + "_" + std::to_string(frame) + ".svg";
+    SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+    if (!rw) throw std::runtime_error("missing art: " + file);
+    SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, s.width, s.height);
+    SDL_RWclose(rw);
+    if (!surface) throw std::runtime_error("unreadable art: " + file + ": " + IMG_GetError());
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
+    SDL_FreeSurface(surface);
+    if (!tex) throw std::runtime_error("cannot make a texture of " + file + ": " + SDL_GetError());
+    SDL_SetTextureBlendMode(tex, s.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    frames_[key] = tex;
+    return tex;
+}
+
+TTF_Font* SdlCanvas::font(int id) {
+    if (id < 0 || id >= static_cast<int>(fonts().all().size()))
+        throw std::out_of_range("no font number " + std::to_string(id));
+    if (fonts_.size() < fonts().all().size()) fonts_.resize(fonts().all().size(), nullptr);
+    TTF_Font*& f = fonts_[static_cast<std::size_t>(id)];
+    if (!f) {
+        const FontDef& def = fonts().all()[static_cast<std::size_t>(id)];
+        const std::string file = assetDir() + "/fonts/" + def.file;
+        f = TTF_OpenFont(file.c_str(), def.size);
+        if (!f) throw std::runtime_error("missing font: " + file + ": " + TTF_GetError());
+    }
+    return f;
+}
+
+void SdlCanvas::preloadAll() {
+    for (const Sprite& s : sprites().all())
+        for (int i = 0; i < s.frames; ++i) frameTexture(s, i);
+    for (std::size_t i = 0; i < fonts().all().size(); ++i) font(static_cast<int>(i));
+}
+
+void SdlCanvas::sprite(const SpriteDraw& d) {
+    const Sprite& s = *d.sprite;
+    SDL_Texture* tex = frameTexture(s, d.frame);
+    SDL_SetTextureColorMod(tex, d.tint.r, d.tint.g, d.tint.b);
+    SDL_SetTextureAlphaMod(tex, byteAlpha(d.alpha));
+    const double w = s.width * std::abs(d.xscale), h = s.height * std::abs(d.yscale);
+    const double ox = s.originX * std::abs(d.xscale), oy = s.originY * std::abs(d.yscale);
+    int flip = SDL_FLIP_NONE;
+    if (d.xscale < 0) flip |= SDL_FLIP_HORIZONTAL;
+    if (d.yscale < 0) flip |= SDL_FLIP_VERTICAL;
+    // A flipped picture turns about its mirrored origin.
+    const double cx = d.xscale < 0 ? w - ox : ox, cy = d.yscale < 0 ? h - oy : oy;
+    const SDL_FRect dst{float(d.x - cx), float(d.y - cy), float(w), float(h)};
+    if (d.angle == 0 && flip == SDL_FLIP_NONE) {
+        SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
+        return;
+    }
+    const SDL_FPoint centre{float(cx), float(cy)};
+    SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, -d.angle, &centre,
+                      static_cast<SDL_RendererFlip>(flip));
+}
+
+void SdlCanvas::text(const TextDraw& d) {
+    if (d.text.empty()) return;
+    const std::uint32_t colour = (std::uint32_t(d.color.r) << 16) |
+                                 (std::uint32_t(d.color.g) << 8) | std::uint32_t(d.color.b);
+    const auto key = std::make_tuple(d.font, std::string(d.text), colour);
+    auto it = texts_.find(key);
+    if (it == texts_.end()) {
+        if (texts_.size() >= kTextCacheLimit) {
+            auto oldest = texts_.begin();
+            for (auto i = texts_.begin(); i != texts_.end(); ++i)
+                if (i->second.lastUse < oldest->second.lastUse) oldest = i;
+            SDL_DestroyTexture(oldest->second.texture);
+            texts_.erase(oldest);
+        }
+        const std::string str(d.text);
+        SDL_Surface* surface = TTF_RenderUTF8_Blended(
+            font(d.font), str.c_str(), SDL_Color{d.color.r, d.color.g, d.color.b, 255});
+        if (!surface) return;
+        SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
+        const int w = surface->w, h = surface->h;
+        SDL_FreeSurface(surface);
+        if (!tex) return;
+        it = texts_.emplace(key, CachedText{tex, w, h, 0}).first;
+    }
+    CachedText& t = it->second;
+    t.lastUse = ++uses_;
+    const double w = t.w * d.scale, h = t.h * d.scale;
+    double ax = d.halign == HAlign::Left ? 0 : (d.halign == HAlign::Center ? w / 2 : w);
+    double ay = d.valign == VAlign::Top ? 0 : (d.valign == VAlign::Middle ? h / 2 : h);
+    SDL_SetTextureAlphaMod(t.texture, byteAlpha(d.alpha));
+    const SDL_FRect dst{float(d.x - ax), float(d.y - ay), float(w), float(h)};
+    if (!d.turned) {
+        SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
+        return;
+    }
+    // Turned by 180 degrees about the anchor point, for the far side of the table.
+    const SDL_FPoint anchor{float(ax), float(ay)};
+    SDL_RenderCopyExF(renderer_, t.texture, nullptr, &dst, 180.0, &anchor, SDL_FLIP_NONE);
+}
+
+void SdlCanvas::rect(const Rect& r, Color c, double alpha, bool filled) {
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, byteAlpha(alpha));
+    const SDL_FRect fr{float(r.left), float(r.top), float(r.right - r.left),
+                       float(r.bottom - r.top)};
+    if (filled)
+        SDL_RenderFillRectF(renderer_, &fr);
+    else
+        SDL_RenderDrawRectF(renderer_, &fr);
+}
+
+} // namespace rt

@@ -1,0 +1,52 @@
+#pragma once
+// Draws a frame with an SDL renderer: the window's, or a software renderer on
+// a surface for headless screenshots. Art is loaded from SVG on first use at
+// the size the sprite table gives.
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "runtime/canvas.h"
+
+namespace rt {
+
+class SdlCanvas final : public Canvas {
+  public:
+    explicit SdlCanvas(SDL_Renderer* renderer);
+    ~SdlCanvas() override;
+    SdlCanvas(const SdlCanvas&) = delete;
+    SdlCanvas& operator=(const SdlCanvas&) = delete;
+
+    void begin(Color background) override;
+    void sprite(const SpriteDraw& d) override;
+    void text(const TextDraw& d) override;
+    void rect(const Rect& r, Color c, double alpha, bool filled) override;
+    void end() override {}
+
+    // Loads every frame of every sprite and every font now; throws naming the
+    // first one missing.
+    void preloadAll();
+    SDL_Renderer* renderer() const { return renderer_; }
+
+  private:
+    SDL_Texture* frameTexture(const Sprite& s, int frame);
+    TTF_Font* font(int id);
+
+    SDL_Renderer* renderer_;
+    std::map<std::pair<std::string, int>, SDL_Texture*> frames_;
+    std::vector<TTF_Font*> fonts_;
+    struct CachedText {
+        SDL_Texture* texture;
+        int w, h;
+        unsigned long lastUse;
+    };
+    std::map<std::tuple<int, std::string, std::uint32_t>, CachedText> texts_;
+    unsigned long uses_ = 0;
+};
+
+} // namespace rt

@@ -1,0 +1,177 @@
+#include "runtime/sdl/window.h"
+
+#include <cstdio>
+
+#include "runtime/sdl/audio_device.h"
+#include "runtime/sdl/sdl_canvas.h"
+#include "runtime/world.h"
+
+namespace rt {
+
+Window::Window() = default;
+
+Window::~Window() {
+    audio_.reset();
+    canvas_.reset();
+    if (target_) SDL_DestroyTexture(target_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+}
+
+bool Window::open(const std::string& title) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "pawplay: cannot open a window: %s\n", SDL_GetError());
+        return false;
+    }
+    // Touches arrive as touches; the mouse stays the mouse.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               kCanvasWidth, kCanvasHeight,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        std::fprintf(stderr, "pawplay: cannot open a window: %s\n", SDL_GetError());
+        return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1,
+                                   SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
+                                       SDL_RENDERER_TARGETTEXTURE);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
+    if (!renderer_) {
+        std::fprintf(stderr, "pawplay: cannot draw in the window: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    SDL_RenderSetLogicalSize(renderer_, kCanvasWidth, kCanvasHeight);
+    target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                kCanvasWidth, kCanvasHeight);
+    canvas_ = std::make_unique<SdlCanvas>(renderer_);
+    return true;
+}
+
+void Window::attachAudio(Mixer& mixer) {
+    audio_ = std::make_unique<AudioDevice>();
+    audio_->open(mixer);
+}
+
+void Window::toLogical(float nx, float ny, double& x, double& y) const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    float lx = 0, ly = 0;
+    SDL_RenderWindowToLogical(renderer_, static_cast<int>(nx * w), static_cast<int>(ny * h), &lx,
+                              &ly);
+    x = lx;
+    y = ly;
+}
+
+// A finger keeps its touch point until it lifts; a new finger takes the
+// lowest free point.
+int Window::touchPointFor(SDL_FingerID finger, bool allocate) {
+    for (int i = 0; i < kTouchPoints; ++i)
+        if (fingerUsed_[i] && fingers_[i] == finger) return i;
+    if (!allocate) return -1;
+    for (int i = 0; i < kTouchPoints; ++i)
+        if (!fingerUsed_[i] && !(i == 0 && mouseDown_)) {
+            fingerUsed_[i] = true;
+            fingers_[i] = finger;
+            return i;
+        }
+    return -1;
+}
+
+bool Window::pump(const std::function<void(const RawEvent&)>& deliver) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+            return false;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F11 &&
+                !e.key.repeat) {
+                const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+                SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                break;
+            }
+            if (e.key.repeat) break;
+            int key = -1;
+            switch (e.key.keysym.scancode) {
+            case SDL_SCANCODE_U:
+                key = 0;
+                break;
+            case SDL_SCANCODE_I:
+                key = 1;
+                break;
+            case SDL_SCANCODE_O:
+                key = 2;
+                break;
+            case SDL_SCANCODE_P:
+                key = 3;
+                break;
+            default:
+                break;
+            }
+            if (key >= 0)
+                deliver({e.type == SDL_KEYDOWN ? RawEvent::KeyDown : RawEvent::KeyUp, key, 0, 0});
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            // Synthesised from a touch: the touch itself is already counted.
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            if (e.type == SDL_MOUSEBUTTONDOWN) {
+                if (fingerUsed_[0]) break;
+                mouseDown_ = true;
+                deliver({RawEvent::Down, 0, double(e.button.x), double(e.button.y)});
+            } else if (mouseDown_) {
+                mouseDown_ = false;
+                deliver({RawEvent::Move, 0, double(e.button.x), double(e.button.y)});
+                deliver({RawEvent::Up, 0, 0, 0});
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || fingerUsed_[0]) break;
+            deliver({RawEvent::Move, 0, double(e.motion.x), double(e.motion.y)});
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            const int p = touchPointFor(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+            if (p < 0) break;
+            double x = 0, y = 0;
+            toLogical(e.tfinger.x, e.tfinger.y, x, y);
+            if (e.type == SDL_FINGERUP) {
+                deliver({RawEvent::Move, p, x, y});
+                deliver({RawEvent::Up, p, 0, 0});
+                fingerUsed_[p] = false;
+            } else {
+                deliver({e.type == SDL_FINGERDOWN ? RawEvent::Down : RawEvent::Move, p, x, y});
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+void Window::drawFrame(World& world) {
+    SDL_SetRenderTarget(renderer_, target_);
+    world.draw(*canvas_);
+    SDL_SetRenderTarget(renderer_, nullptr);
+}
+
+void Window::present() {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+    // Without vsync, leave the processor to others between frames.
+    if (!vsync_) SDL_Delay(2);
+}
+
+} // namespace rt

@@ -1,0 +1,51 @@
+#pragma once
+// The desktop window: the 1024 x 768 canvas letterboxed at any window size,
+// F11 for fullscreen, the mouse as the pointer, a touch screen as touch
+// points 0 to 4, and the keys U, I, O and P.
+
+#include <SDL.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "runtime/input.h"
+
+namespace rt {
+
+class AudioDevice;
+class Mixer;
+class SdlCanvas;
+class World;
+
+class Window {
+  public:
+    Window();
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    bool open(const std::string& title);
+    void attachAudio(Mixer& mixer);
+    // Handles pending events; returns false when the window was closed.
+    bool pump(const std::function<void(const RawEvent&)>& deliver);
+    void drawFrame(World& world); // the game's frame into the canvas texture
+    void present();               // the canvas texture onto the window
+
+  private:
+    int touchPointFor(SDL_FingerID finger, bool allocate);
+    void toLogical(float nx, float ny, double& x, double& y) const;
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* target_ = nullptr;
+    std::unique_ptr<SdlCanvas> canvas_;
+    std::unique_ptr<AudioDevice> audio_;
+    std::array<SDL_FingerID, kTouchPoints> fingers_{};
+    std::array<bool, kTouchPoints> fingerUsed_{};
+    bool mouseDown_ = false;
+    bool vsync_ = false;
+};
+
+} // namespace rt

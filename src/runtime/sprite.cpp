@@ -1,0 +1,43 @@
+#include "runtime/sprite.h"
+
+#include <stdexcept>
+
+namespace rt {
+
+void SpriteTable::add(const SpriteDef& def) {
+    Sprite s;
+    s.name = def.name;
+    s.frames = def.frames;
+    s.width = def.width;
+    s.height = def.height;
+    if (def.origin == SpriteDef::Centre) {
+        s.originX = def.width / 2.0;
+        s.originY = def.height / 2.0;
+    }
+    s.box = {def.boxInset, def.boxInset, def.width - def.boxInset, def.height - def.boxInset};
+    s.opaque = def.opaque;
+    add(std::move(s));
+}
+
+void SpriteTable::add(Sprite sprite) {
+    if (find(sprite.name)) throw std::invalid_argument("sprite defined twice: " + sprite.name);
+    sprites_.push_back(std::move(sprite));
+}
+
+const Sprite* SpriteTable::find(std::string_view name) const {
+    for (const Sprite& s : sprites_)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+const Sprite& SpriteTable::get(std::string_view name) const {
+    if (const Sprite* s = find(name)) return *s;
+    throw std::out_of_range("unknown sprite: " + std::string(name));
+}
+
+SpriteTable& sprites() {
+    static SpriteTable table;
+    return table;
+}
+
+} // namespace rt

@@ -1,0 +1,35 @@
+#pragma once
+// The run's trace: JSON lines, one event an object, each with "frame" and
+// "event" first. Tests, replays and bug reports read it; its events are a
+// public interface, so they are only ever added to.
+
+#include <cstdio>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace rt {
+
+using TraceEvent = nlohmann::ordered_json;
+
+class Trace {
+  public:
+    // Writes to `out` (not owned). withText adds the "text" events.
+    Trace(std::FILE* out, bool withText) : out_(out), text_(withText) {}
+    bool withText() const { return text_; }
+    TraceEvent event(long frame, const char* name) const {
+        TraceEvent e;
+        e["frame"] = frame;
+        e["event"] = name;
+        return e;
+    }
+    void write(const TraceEvent& e);
+    void flush();
+
+  private:
+    std::FILE* out_;
+    bool text_;
+    std::string line_;
+};
+
+} // namespace rt

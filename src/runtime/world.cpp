@@ -1,0 +1,522 @@
+#include "runtime/world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "runtime/ini_store.h"
+#include "runtime/mixer.h"
+#include "runtime/physics.h"
+
+namespace rt {
+
+// ---- sounds -----------------------------------------------------------------
+
+int Sound::id(std::string_view name) const {
+    const int i = mixer_.find(name);
+    if (i < 0) throw std::out_of_range("unknown sound: " + std::string(name));
+    return i;
+}
+
+void Sound::play(std::string_view name, bool loop, int priority) {
+    const int i = id(name);
+    if (Trace* t = world_.trace()) {
+        TraceEvent e = t->event(world_.frame(), "sound");
+        e["action"] = "play";
+        e["sound"] = name;
+        e["loop"] = loop;
+        e["priority"] = priority;
+        t->write(e);
+    }
+    mixer_.play(i, loop, priority);
+}
+
+void Sound::stop(std::string_view name) {
+    const int i = id(name);
+    if (Trace* t = world_.trace()) {
+        TraceEvent e = t->event(world_.frame(), "sound");
+        e["action"] = "stop";
+        e["sound"] = name;
+        t->write(e);
+    }
+    mixer_.stop(i);
+}
+
+void Sound::stopAll() {
+    if (Trace* t = world_.trace()) {
+        TraceEvent e = t->event(world_.frame(), "sound");
+        e["action"] = "stop_all";
+        t->write(e);
+    }
+    mixer_.stopAll();
+}
+
+bool Sound::isPlaying(std::string_view name) const {
+    return mixer_.isPlaying(id(name));
+}
+
+void Sound::setPitch(std::string_view name, double pitch) {
+    mixer_.setPitch(id(name), pitch);
+}
+
+// ---- world ------------------------------------------------------------------
+
+World::World(WorldServices services, std::vector<RoomDef> rooms)
+    : services_(services), rooms_(std::move(rooms)), sound_(services.mixer, *this) {
+    ads_.onInit = [this](const std::string& id, bool test) {
+        if (Trace* t = trace()) {
+            TraceEvent e = t->event(frame_, "ad");
+            e["action"] = "init";
+            e["id"] = id;
+            e["test"] = test;
+            t->write(e);
+        }
+    };
+    ads_.onShow = [this](const std::string& placement) {
+        if (Trace* t = trace()) {
+            TraceEvent e = t->event(frame_, "ad");
+            e["action"] = "show";
+            e["placement"] = placement;
+            t->write(e);
+        }
+    };
+    web_.onOpen = [this](const std::string& url) {
+        if (Trace* t = trace()) {
+            TraceEvent e = t->event(frame_, "url");
+            e["url"] = url;
+            t->write(e);
+        }
+    };
+}
+
+World::~World() {
+    // Instances may hold physics bodies; free them while the physics world lives.
+    order_.clear();
+    byKind_.clear();
+}
+
+int World::findRoom(std::string_view name) const {
+    for (std::size_t i = 0; i < rooms_.size(); ++i)
+        if (rooms_[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+void World::start(int room) {
+    frame_ = 0;
+    changeRoom(room);
+}
+
+void World::goTo(int room) {
+    if (room < 0 || room >= static_cast<int>(rooms_.size()))
+        throw std::out_of_range("no room number " + std::to_string(room));
+    pending_ = room;
+}
+
+const std::vector<Instance*>* World::list(KindId kind) const {
+    if (kind < 0 || static_cast<std::size_t>(kind) >= byKind_.size()) return nullptr;
+    return &byKind_[static_cast<std::size_t>(kind)];
+}
+
+int World::count(KindId kind) const {
+    if (kind < 0 || static_cast<std::size_t>(kind) >= liveByKind_.size()) return 0;
+    return liveByKind_[static_cast<std::size_t>(kind)];
+}
+
+std::vector<Instance*> World::instances() const {
+    std::vector<Instance*> v;
+    for (const auto& p : order_)
+        if (!p->removed_) v.push_back(p.get());
+    return v;
+}
+
+void World::adopt(std::unique_ptr<Instance> owned, KindId kind, double x, double y) {
+    Instance& in = *owned;
+    in.world_ = this;
+    in.kind_ = kind;
+    in.serial_ = ++serial_;
+    in.x = in.xprevious = in.xstart = x;
+    in.y = in.yprevious = in.ystart = y;
+    const auto k = static_cast<std::size_t>(kind);
+    if (byKind_.size() <= k) {
+        byKind_.resize(k + 1);
+        liveByKind_.resize(k + 1);
+    }
+    byKind_[k].push_back(&in);
+    ++liveByKind_[k];
+    order_.push_back(std::move(owned));
+    ++live_;
+    peak_ = std::max(peak_, live_);
+    drawOrderDirty_ = true;
+    if (in.solid_) solids_.push_back(&in);
+}
+
+void World::traceCreate(const Instance& who) {
+    Trace* t = trace();
+    if (!t) return;
+    TraceEvent e = t->event(frame_, "create");
+    e["kind"] = who.kindName();
+    e["x"] = who.x;
+    e["y"] = who.y;
+    e["sprite"] = who.sprite ? who.sprite->name : "";
+    e["image"] = who.frame();
+    if (who.hasBox()) {
+        const Rect b = who.box();
+        e["box"] = {b.left, b.top, b.right, b.bottom};
+    }
+    t->write(e);
+}
+
+void World::removed(Instance& who) {
+    --live_;
+    --liveByKind_[static_cast<std::size_t>(who.kind_)];
+    anyRemoved_ = true;
+}
+
+void World::solidChanged(Instance& who) {
+    if (who.solid_)
+        solids_.push_back(&who);
+    else
+        solids_.erase(std::remove(solids_.begin(), solids_.end(), &who), solids_.end());
+}
+
+void World::reap() {
+    if (!anyRemoved_) return;
+    anyRemoved_ = false;
+    auto gone = [](const Instance* p) { return p->removed_; };
+    for (auto& list : byKind_)
+        list.erase(std::remove_if(list.begin(), list.end(), gone), list.end());
+    solids_.erase(std::remove_if(solids_.begin(), solids_.end(), gone), solids_.end());
+    drawOrder_.clear();
+    drawOrderDirty_ = true;
+    tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(),
+                                 [](const Tween& t) { return t.who->removed_; }),
+                  tweens_.end());
+    for (auto& p : order_)
+        if (p->removed_ && p->body >= 0 && physics_) physics_->destroy(p->body);
+    order_.erase(std::remove_if(order_.begin(), order_.end(),
+                                [](const std::unique_ptr<Instance>& p) { return p->removed_; }),
+                 order_.end());
+}
+
+void World::clearRoom() {
+    for (auto& p : order_)
+        if (!p->removed_) p->onRoomEnd();
+    tweens_.clear();
+    drawOrder_.clear();
+    solids_.clear();
+    order_.clear();
+    for (auto& list : byKind_) list.clear();
+    std::fill(liveByKind_.begin(), liveByKind_.end(), 0);
+    live_ = 0;
+    anyRemoved_ = false;
+    physics_.reset();
+    input_.clearVirtualKeys();
+    lastTexts_.clear();
+}
+
+void World::changeRoom(int room) {
+    pending_.reset();
+    clearRoom();
+    room_ = room;
+    const RoomDef& def = rooms_.at(static_cast<std::size_t>(room));
+    viewX = viewY = 0;
+    input_.setView(0, 0);
+    if (def.physics) physics_ = std::make_unique<Physics>(32.0, def.speed);
+    services_.mixer.setFramesPerSecond(def.speed);
+    if (Trace* t = trace()) {
+        TraceEvent e = t->event(frame_, "room");
+        e["room"] = def.name;
+        t->write(e);
+    }
+    for (const Placement& p : def.placed) {
+        Instance& in = p.make(*this, p.x, p.y);
+        if (p.setup) p.setup(in);
+        traceCreate(in);
+    }
+    if (def.setup) def.setup(*this);
+}
+
+// ---- one frame --------------------------------------------------------------
+
+void World::step() {
+    ++frame_;
+    input_.setView(viewX, viewY);
+    input_.sample();
+    each([](Instance& in) {
+        in.xprevious = in.x;
+        in.yprevious = in.y;
+    });
+    each([](Instance& in) { in.onBeginStep(); });
+    runTimers();
+    runTaps();
+    each([](Instance& in) { in.onStep(); });
+    runMotion();
+    runCollisions();
+    runOutside();
+    each([](Instance& in) { in.onEndStep(); });
+    runAnimation();
+    runTweens();
+}
+
+void World::runTimers() {
+    each([](Instance& in) {
+        for (int i = 0; i < kTimers; ++i) {
+            double& t = in.timer[static_cast<std::size_t>(i)];
+            if (t <= 0) continue;
+            t -= 1;
+            if (t <= 0) {
+                t = -1;
+                in.onTimer(i);
+                if (in.removed_) return;
+            }
+        }
+    });
+}
+
+void World::runTaps() {
+    if (!input_.pointerReleased()) return;
+    const double px = input_.x(0), py = input_.y(0);
+    each([&](Instance& in) {
+        if (in.hasBox() && in.box().contains(px, py)) in.onTap();
+    });
+}
+
+void World::runMotion() {
+    each([](Instance& in) {
+        if (in.hspeed_ != 0 || in.vspeed_ != 0) {
+            in.x += in.hspeed_;
+            in.y += in.vspeed_;
+        }
+        if (in.path_) in.followPath();
+    });
+    if (physics_) {
+        physics_->step();
+        each([this](Instance& in) {
+            if (in.body < 0) return;
+            const Vec2 p = physics_->position(in.body);
+            in.x = p.x;
+            in.y = p.y;
+        });
+    }
+}
+
+void World::runCollisions() {
+    each([this](Instance& in) {
+        for (const KindId k : in.reacts_) {
+            const std::vector<Instance*>* others = list(k);
+            if (!others || others->empty()) continue;
+            Rect mine;
+            if (!in.boxAt(in.x, in.y, mine)) return;
+            // Index loop: a handler may create instances of the same kind.
+            for (std::size_t j = 0; j < others->size(); ++j) {
+                Instance* o = (*others)[j];
+                if (o == &in || o->removed_ || !o->hasBox()) continue;
+                if (!mine.overlaps(o->box())) continue;
+                if (o->solid_) {
+                    // Back to where it stood before this frame's motion.
+                    in.x = in.xprevious;
+                    in.y = in.yprevious;
+                }
+                in.onCollision(*o);
+                if (in.removed_) return;
+                in.boxAt(in.x, in.y, mine);
+            }
+        }
+    });
+    runPhysicsTouches();
+}
+
+void World::runPhysicsTouches() {
+    if (!physics_) return;
+    for (const Touch& t : physics_->touching()) {
+        auto* a = static_cast<Instance*>(t.a);
+        auto* b = static_cast<Instance*>(t.b);
+        if (!a || !b) continue;
+        if (!a->removed_ && !b->removed_) a->onCollision(*b);
+        if (!a->removed_ && !b->removed_) b->onCollision(*a);
+    }
+}
+
+void World::runOutside() {
+    const RoomDef& def = roomDef();
+    const Rect room{0, 0, double(def.width), double(def.height)};
+    each([&](Instance& in) {
+        if (!in.hasBox()) return;
+        const Rect b = in.box();
+        const bool outside = !(b.right >= room.left && b.left <= room.right &&
+                               b.bottom >= room.top && b.top <= room.bottom);
+        if (outside && !in.outside_) {
+            in.outside_ = true;
+            in.onOutsideRoom();
+        } else if (!outside) {
+            in.outside_ = false;
+        }
+    });
+}
+
+void World::runAnimation() {
+    each([](Instance& in) {
+        if (!in.sprite || in.imageSpeed == 0) return;
+        const double n = in.sprite->frames;
+        in.imageIndex += in.imageSpeed;
+        if (in.imageIndex >= n) {
+            in.imageIndex -= n * std::floor(in.imageIndex / n);
+            in.onAnimationEnd();
+        } else if (in.imageIndex < 0) {
+            in.imageIndex += n * std::ceil(-in.imageIndex / n);
+            in.onAnimationEnd();
+        }
+    });
+}
+
+void World::tween(Instance& who, TweenProperty property, double from, double to, int frames,
+                  Ease curve) {
+    tweens_.erase(
+        std::remove_if(tweens_.begin(), tweens_.end(),
+                       [&](const Tween& t) { return t.who == &who && t.property == property; }),
+        tweens_.end());
+    Tween t{&who, property, from, to, 0, 0, std::max(frames, 1), 0, curve};
+    tweens_.push_back(t);
+    if (property == TweenProperty::Scale) who.xscale = who.yscale = from;
+    if (property == TweenProperty::Angle) who.angle = from;
+}
+
+void World::tweenPosition(Instance& who, double x0, double y0, double x1, double y1, int frames,
+                          Ease curve) {
+    tween(who, TweenProperty::Position, x0, x1, frames, curve);
+    Tween& t = tweens_.back();
+    t.from2 = y0;
+    t.to2 = y1;
+    who.x = x0;
+    who.y = y0;
+}
+
+void World::runTweens() {
+    for (Tween& t : tweens_) {
+        if (t.who->removed_) continue;
+        ++t.elapsed;
+        const double e = ease(t.curve, double(t.elapsed) / t.frames);
+        const double v = t.from + (t.to - t.from) * e;
+        switch (t.property) {
+        case TweenProperty::Scale:
+            t.who->xscale = t.who->yscale = v;
+            break;
+        case TweenProperty::Angle:
+            t.who->angle = v;
+            break;
+        case TweenProperty::Position:
+            t.who->x = v;
+            t.who->y = t.from2 + (t.to2 - t.from2) * e;
+            break;
+        }
+    }
+    tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(),
+                                 [](const Tween& t) { return t.elapsed >= t.frames; }),
+                  tweens_.end());
+}
+
+// ---- motion helpers ---------------------------------------------------------
+
+bool World::placeFree(const Instance& self, double px, double py) const {
+    Rect mine;
+    if (!self.boxAt(px, py, mine)) return true;
+    for (const Instance* s : solids_)
+        if (s != &self && !s->removed_ && s->hasBox() && mine.overlaps(s->box())) return false;
+    return true;
+}
+
+// The plain bounce: reverse whichever component of the motion would carry the
+// instance into a solid, or both when only the two together would.
+void World::bounceSolid(Instance& self) {
+    const double h = self.hspeed_, v = self.vspeed_;
+    const bool hBlocked = !placeFree(self, self.x + h, self.y);
+    const bool vBlocked = !placeFree(self, self.x, self.y + v);
+    if (hBlocked) self.setHspeed(-h);
+    if (vBlocked) self.setVspeed(-self.vspeed_);
+    if (!hBlocked && !vBlocked && !placeFree(self, self.x + h, self.y + v)) {
+        self.setHspeed(-h);
+        self.setVspeed(-v);
+    }
+}
+
+// ---- drawing ----------------------------------------------------------------
+
+void World::draw(Canvas& canvas) {
+    canvas_ = &canvas;
+    const RoomDef& def = roomDef();
+    canvas.begin(def.background);
+    if (!def.backdrop.empty())
+        drawSprite(sprites().get(def.backdrop), 0, viewX + sprites().get(def.backdrop).originX,
+                   viewY + sprites().get(def.backdrop).originY);
+
+    if (drawOrderDirty_) {
+        drawOrder_.clear();
+        for (auto& p : order_)
+            if (!p->removed_) drawOrder_.push_back(p.get());
+        drawOrderDirty_ = false;
+    }
+    // Deeper instances first; equal depths keep creation order. Depths rarely
+    // change, so the common case is one check of an already sorted list.
+    auto deeper = [](const Instance* a, const Instance* b) {
+        return a->depth != b->depth ? a->depth > b->depth : a->serial_ < b->serial_;
+    };
+    if (!std::is_sorted(drawOrder_.begin(), drawOrder_.end(), deeper))
+        std::sort(drawOrder_.begin(), drawOrder_.end(), deeper);
+
+    const bool textTrace = trace() && trace()->withText();
+    texts_.clear();
+    for (Instance* in : drawOrder_)
+        if (!in->removed_ && in->visible) in->onDraw();
+    canvas.end();
+    canvas_ = &nullCanvas_;
+
+    if (textTrace && texts_ != lastTexts_) {
+        for (const DrawnText& t : texts_) {
+            TraceEvent e = trace()->event(frame_, "text");
+            e["text"] = t.text;
+            e["x"] = t.x;
+            e["y"] = t.y;
+            trace()->write(e);
+        }
+        lastTexts_ = texts_;
+    }
+}
+
+void World::endFrame() {
+    services_.mixer.advanceFrame();
+    reap();
+    if (pending_) changeRoom(*pending_);
+}
+
+void World::runFrame(Canvas& canvas) {
+    step();
+    draw(canvas);
+    endFrame();
+}
+
+void World::drawSprite(const Sprite& s, double frame, double x, double y, double xscale,
+                       double yscale, double angle, Color tint, double alpha) {
+    if (!canvas_->real()) return;
+    const int n = std::max(1, s.frames);
+    const int f = ((static_cast<int>(std::floor(frame)) % n) + n) % n;
+    canvas_->sprite({&s, f, x - viewX, y - viewY, xscale, yscale, angle, tint, alpha});
+}
+
+void World::drawText(int font, std::string_view text, double x, double y, Color color, HAlign h,
+                     VAlign v, bool turned, double alpha) {
+    if (trace() && trace()->withText()) texts_.push_back({std::string(text), x, y});
+    if (!canvas_->real()) return;
+    TextDraw d;
+    d.font = font;
+    d.text = text;
+    d.x = x - viewX;
+    d.y = y - viewY;
+    d.color = color;
+    d.alpha = alpha;
+    d.halign = h;
+    d.valign = v;
+    d.turned = turned;
+    canvas_->text(d);
+}
+
+} // namespace rt

@@ -1,0 +1,255 @@
+#pragma once
+// The world runs one room at a time: it owns the instances, runs the frame in
+// its fixed order and carries out room changes at the end of a frame.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/canvas.h"
+#include "runtime/facades.h"
+#include "runtime/input.h"
+#include "runtime/instance.h"
+#include "runtime/random.h"
+#include "runtime/room.h"
+#include "runtime/trace.h"
+#include "runtime/tween.h"
+
+namespace rt {
+
+class Mixer;
+class IniStorage;
+class Physics;
+
+// Instances of one kind, in creation order, skipping removed ones.
+template <class T> class KindRange {
+  public:
+    class iterator {
+      public:
+        iterator(Instance* const* p, Instance* const* end) : p_(p), end_(end) { skip(); }
+        T* operator*() const { return static_cast<T*>(*p_); }
+        iterator& operator++() {
+            ++p_;
+            skip();
+            return *this;
+        }
+        bool operator!=(const iterator& o) const { return p_ != o.p_; }
+
+      private:
+        void skip() {
+            while (p_ != end_ && (*p_)->removed()) ++p_;
+        }
+        Instance* const* p_;
+        Instance* const* end_;
+    };
+    explicit KindRange(const std::vector<Instance*>* list) : list_(list) {}
+    iterator begin() const { return {data(), data() + size()}; }
+    iterator end() const { return {data() + size(), data() + size()}; }
+
+  private:
+    Instance* const* data() const { return list_ ? list_->data() : nullptr; }
+    std::size_t size() const { return list_ ? list_->size() : 0; }
+    const std::vector<Instance*>* list_;
+};
+
+// The sounds as the game uses them: by name, traced.
+class Sound {
+  public:
+    Sound(Mixer& mixer, World& world) : mixer_(mixer), world_(world) {}
+    void play(std::string_view name, bool loop = false, int priority = 1);
+    void stop(std::string_view name);
+    void stopAll();
+    bool isPlaying(std::string_view name) const;
+    void setPitch(std::string_view name, double pitch);
+    Mixer& mixer() { return mixer_; }
+
+  private:
+    int id(std::string_view name) const;
+    Mixer& mixer_;
+    World& world_;
+};
+
+struct WorldServices {
+    Mixer& mixer;
+    IniStorage& ini;
+    Trace* trace = nullptr; // may be null
+};
+
+class World {
+  public:
+    World(WorldServices services, std::vector<RoomDef> rooms);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // Rooms. A change asked for during a frame takes effect at its end.
+    void start(int room); // the launch room, at frame 0
+    void goTo(int room);
+    void restart() { goTo(room_); }
+    void next() { goTo(room_ + 1); }
+    int room() const { return room_; }
+    const RoomDef& roomDef() const { return rooms_.at(static_cast<std::size_t>(room_)); }
+    const std::vector<RoomDef>& rooms() const { return rooms_; }
+    int findRoom(std::string_view name) const; // -1 when unknown
+    int roomSpeed() const { return roomDef().speed; }
+    bool roomChangePending() const { return pending_.has_value(); }
+
+    // Instances.
+    template <class T> T& create(double x, double y) {
+        auto owned = std::make_unique<T>();
+        T& t = *owned;
+        adopt(std::move(owned), kindOf<T>(), x, y);
+        t.onCreate();
+        traceCreate(t);
+        return t;
+    }
+    // Placed instances trace their creation after their set-up.
+    template <class T> T& place(double x, double y) {
+        auto owned = std::make_unique<T>();
+        T& t = *owned;
+        adopt(std::move(owned), kindOf<T>(), x, y);
+        t.onCreate();
+        return t;
+    }
+    template <class T> KindRange<T> all() const { return KindRange<T>(list(kindOf<T>())); }
+    template <class T> T* first() const {
+        for (T* t : all<T>()) return t;
+        return nullptr;
+    }
+    template <class T> bool exists() const { return count(kindOf<T>()) > 0; }
+    template <class T> int count() const { return count(kindOf<T>()); }
+    int count(KindId kind) const;
+    int instanceCount() const { return live_; }
+    int peakInstances() const { return peak_; }
+    std::vector<Instance*> instances() const; // live ones, in creation order
+
+    // One frame: the events up to drawing, the drawing, and the frame's end
+    // (the sound clock, freeing removed instances, a room change).
+    void runFrame(Canvas& canvas);
+    void runFrame() { runFrame(nullCanvas_); }
+    void step();
+    void draw(Canvas& canvas);
+    void endFrame();
+    long frame() const { return frame_; }
+
+    // Drawing, for draw events.
+    Canvas& canvas() { return *canvas_; }
+    void drawSprite(const Sprite& s, double frame, double x, double y, double xscale = 1,
+                    double yscale = 1, double angle = 0, Color tint = kWhite, double alpha = 1);
+    void drawText(int font, std::string_view text, double x, double y, Color color,
+                  HAlign h = HAlign::Left, VAlign v = VAlign::Top, bool turned = false,
+                  double alpha = 1);
+
+    // Motion helpers.
+    bool placeFree(const Instance& self, double px, double py) const;
+    void bounceSolid(Instance& self);
+
+    // Value animations; a new one of the same property on an instance replaces the old.
+    void tween(Instance& who, TweenProperty property, double from, double to, int frames,
+               Ease curve = Ease::Shared);
+    void tweenPosition(Instance& who, double x0, double y0, double x1, double y1, int frames,
+                       Ease curve = Ease::Shared);
+    int tweenCount() const { return static_cast<int>(tweens_.size()); }
+
+    double viewX = 0, viewY = 0;
+
+    // The overlay layer that HUDs draw on; this build draws it on the canvas.
+    void setOverlaySize(int w, int h) {
+        overlayW_ = w;
+        overlayH_ = h;
+    }
+    int overlayWidth() const { return overlayW_; }
+    int overlayHeight() const { return overlayH_; }
+
+    Input& input() { return input_; }
+    Random& random() { return random_; }
+    Sound& sound() { return sound_; }
+    IniStorage& ini() { return services_.ini; }
+    Ads& ads() { return ads_; }
+    WebPage& web() { return web_; }
+    Power& power() { return power_; }
+    Physics* physics() { return physics_.get(); }
+    Trace* trace() { return services_.trace; }
+    void traceEvent(const TraceEvent& e) {
+        if (services_.trace) services_.trace->write(e);
+    }
+
+    // The game's own state (its globals), reachable from every kind.
+    void setGame(void* game) { game_ = game; }
+    void* game() const { return game_; }
+
+    // Called by Instance.
+    void solidChanged(Instance& who);
+    void removed(Instance& who);
+
+  private:
+    void adopt(std::unique_ptr<Instance> owned, KindId kind, double x, double y);
+    void traceCreate(const Instance& who);
+    void changeRoom(int room);
+    void clearRoom();
+    void reap();
+    void runTimers();
+    void runTaps();
+    void runMotion();
+    void runCollisions();
+    void runOutside();
+    void runAnimation();
+    void runTweens();
+    void runPhysicsTouches();
+    const std::vector<Instance*>* list(KindId kind) const;
+    template <class F> void each(F&& f) {
+        // Instances created during a phase join from the next phase on.
+        const std::size_t n = order_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Instance* in = order_[i].get();
+            if (!in->removed_) f(*in);
+        }
+    }
+
+    WorldServices services_;
+    std::vector<RoomDef> rooms_;
+    int room_ = -1;
+    std::optional<int> pending_;
+    long frame_ = 0;
+    std::vector<std::unique_ptr<Instance>> order_;
+    std::vector<std::vector<Instance*>> byKind_;
+    std::vector<int> liveByKind_;
+    std::vector<Instance*> solids_;
+    int live_ = 0, peak_ = 0;
+    bool anyRemoved_ = false;
+    std::uint64_t serial_ = 0;
+
+    struct Tween {
+        Instance* who;
+        TweenProperty property;
+        double from, to, from2, to2;
+        int frames, elapsed;
+        Ease curve;
+    };
+    std::vector<Tween> tweens_;
+
+    std::vector<Instance*> drawOrder_;
+    bool drawOrderDirty_ = true;
+    struct DrawnText {
+        std::string text;
+        double x, y;
+        bool operator==(const DrawnText&) const = default;
+    };
+    std::vector<DrawnText> texts_, lastTexts_;
+
+    Input input_;
+    Random random_;
+    Sound sound_;
+    Ads ads_;
+    WebPage web_;
+    Power power_;
+    std::unique_ptr<Physics> physics_;
+    NullCanvas nullCanvas_;
+    Canvas* canvas_ = &nullCanvas_;
+    void* game_ = nullptr;
+    int overlayW_ = kCanvasWidth, overlayH_ = kCanvasHeight;
+};
+
+} // namespace rt

@@ -1,0 +1,96 @@
+#include "shell/navigation.h"
+
+#include "runtime/world.h"
+#include "shell/globals.h"
+
+namespace game {
+
+int scr_over(rt::World& world, double x, double y, const rt::Sprite& picture) {
+    const double px = world.input().x(0), py = world.input().y(0);
+    const double hw = picture.width / 2.0, hh = picture.height / 2.0;
+    return (x - hw < px && px < x + hw && y - hh < py && py < y + hh) ? 1 : 0;
+}
+
+void objGameSelect::onCreate() {
+    imageSpeed = 0;
+    G(*this).players = 4;
+}
+
+void objGameSelect::onTap() {
+    if (type == 0)
+        world().goTo(rmFootballMenu);
+    else if (type == 1)
+        world().goTo(rmHandMenu);
+}
+
+void objPlayerSelect::onTap() {
+    Globals& g = G(*this);
+    bool roomStep = true;
+    switch (frame()) {
+    case 0:
+        g.players = 2;
+        break;
+    case 1:
+        g.players = 3;
+        break;
+    case 2:
+        g.players = 4;
+        break;
+    case 3:
+        world().goTo(rmGame3big);
+        roomStep = false;
+        break;
+    case 4:
+        world().goTo(rmGame3);
+        roomStep = false;
+        break;
+    case 5:
+        g.mouseblack = 1;
+        world().goTo(rmGame1);
+        roomStep = false;
+        break;
+    case 6:
+        g.mouseblack = 0;
+        world().goTo(rmGame1);
+        roomStep = false;
+        break;
+    default:
+        break;
+    }
+    if (!roomStep) return;
+    // The party menus lead on into their game once the count is chosen.
+    if (world().room() == rmHandMenu)
+        world().goTo(rmHandGrab);
+    else if (world().room() == rmFootballMenu)
+        world().goTo(rmFootball);
+}
+
+void objHomeButton::onStep() {
+    rt::Input& in = world().input();
+    const bool over = scr_over(world(), x, y, *sprite) == 1;
+    if (in.pointerHeld()) {
+        if (over) imageIndex = 1;
+    } else {
+        imageIndex = 0;
+    }
+    if (in.pointerReleased() && over) world().goTo(rmSelect);
+}
+
+void objBackGame1::onDraw() {
+    world().drawSprite(rt::sprites().get("sprHomeG1"), 0, 32, 736);
+}
+
+void objBackG1::onStep() {
+    rt::Input& in = world().input();
+    const bool over = in.pointerHeld() && box().contains(in.x(0), in.y(0));
+    for (objBackG12* target : world().all<objBackG12>()) target->alpha = over ? 1 : 0;
+}
+
+void objBackG12::onStep() {
+    rt::Input& in = world().input();
+    if (!in.held(1)) return;
+    const double px = in.x(1), py = in.y(1);
+    if (860 < px && px < 1024 && 604 < py && py < 768 && alpha == 1) world().goTo(rmSelect);
+}
+
+} // namespace game

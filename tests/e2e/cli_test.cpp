@@ -1,0 +1,180 @@
+// The program itself, run as a user or a script would run it.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "support/game_fixture.h"
+
+namespace {
+
+using testing_support::TempDir;
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+Outcome run(const std::string& args, const TempDir& dir) {
+    const std::string errFile = (dir.path() / "stderr.txt").string();
+    const std::string cmd = std::string(PAWPLAY_BINARY) + " " + args + " 2>" + errFile;
+    Outcome r{};
+    std::FILE* p = popen(cmd.c_str(), "r");
+    std::array<char, 4096> buf{};
+    std::size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    const int raw = pclose(p);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream e(errFile);
+    r.err.assign(std::istreambuf_iterator<char>(e), {});
+    return r;
+}
+
+std::vector<nlohmann::json> lines(const std::string& text) {
+    std::vector<nlohmann::json> v;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const auto end = text.find('\n', start);
+        v.push_back(nlohmann::json::parse(text.substr(start, end - start)));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return v;
+}
+
+TEST(Cli, FirstLaunchTraceOnStandardOutput) {
+    TempDir dir;
+    const Outcome r =
+        run("--headless --frames 120 --trace - --seed 3 --save-dir " + dir.str(), dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto trace = lines(r.out);
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.front()["event"], "room");
+    EXPECT_EQ(trace.front()["room"], "rmIntro");
+    bool select = false, write = false, init = false, miaow = false;
+    for (const auto& e : trace) {
+        ASSERT_TRUE(e.contains("frame") && e.contains("event"));
+        if (e["event"] == "room" && e["room"] == "rmSelect") select = e["frame"] == 90;
+        if (e["event"] == "ini") write = e["value"] == 1 && e["key"] == "rating";
+        if (e["event"] == "ad" && e["action"] == "init") init = e["test"] == false;
+        if (e["event"] == "sound" && e["sound"] == "sfxMiauw") miaow = e["frame"] == 30;
+        if (e["event"] == "create") {
+            EXPECT_TRUE(e.contains("kind") && e.contains("sprite") && e.contains("image"));
+        }
+    }
+    EXPECT_TRUE(select && write && init && miaow);
+    EXPECT_EQ(trace.back()["event"], "end");
+    EXPECT_EQ(trace.back()["room"], "rmSelect");
+    EXPECT_EQ(trace.back()["globals"]["playtime"], 2);
+    EXPECT_EQ(trace.back()["instances"]["objGame1"], 1);
+}
+
+TEST(Cli, ScriptedTapsAndTextTrace) {
+    TempDir dir;
+    {
+        std::ofstream s(dir.path() / "in.txt");
+        s << "# tap the mouse-chase icon\n\n5 down 0 212 250\n6 up 0\n";
+    }
+    const Outcome r = run("--headless --room rmSelect --frames 10 --trace - --input " +
+                              (dir.path() / "in.txt").string() + " --save-dir " + dir.str(),
+                          dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto trace = lines(r.out);
+    bool menu = false;
+    for (const auto& e : trace)
+        if (e["event"] == "room" && e["room"] == "rmGame1menu") menu = e["frame"] == 6;
+    EXPECT_TRUE(menu) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "game.ini"))
+        << "--room leaves the counter alone";
+}
+
+TEST(Cli, RecordedRunsReplayExactly) {
+    TempDir dir;
+    {
+        std::ofstream s(dir.path() / "in.txt");
+        s << "3 down 0 812 530\n4 up 0\n20 down 0 300 410\n21 up 0\n";
+    }
+    const std::string rec = (dir.path() / "rec.txt").string();
+    const Outcome a =
+        run("--headless --room rmSelect --frames 40 --seed 11 --trace - --record " + rec +
+                " --input " + (dir.path() / "in.txt").string() + " --save-dir " + dir.str(),
+            dir);
+    ASSERT_EQ(a.status, 0) << a.err;
+    std::ifstream recorded(rec);
+    std::string first;
+    std::getline(recorded, first);
+    EXPECT_EQ(first, "# seed 11");
+    const Outcome b = run("--headless --room rmSelect --frames 40 --seed 11 --trace - --input " +
+                              rec + " --save-dir " + dir.str(),
+                          dir);
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(a.out, b.out);
+}
+
+struct BadRun {
+    const char* name;
+    std::string script; // empty: no script
+    std::string args;
+    std::string mustSay;
+};
+
+TEST(Cli, BadInputGivesAClearMessageAndStatusTwo) {
+    const BadRun cases[] = {
+        {"unknown option", "", "--bogus", "bogus"},
+        {"frames not a number", "", "--frames many", "frames"},
+        {"missing input file", "", "--input /nonexistent/in.txt", "in.txt"},
+        {"unknown room", "", "--room rmNowhere", "rmNowhere"},
+        {"bad screenshot", "", "--screenshot shot.png", "FRAME:FILE.png"},
+        {"trace cannot open", "", "--trace /nonexistent/dir/t.json", "/nonexistent/dir/t.json"},
+        {"unknown event", "1 down 0 5 5\n\n2 jump 0\n", "", "in.txt:3"},
+        {"bad point", "4 down 7 5 5\n", "", "in.txt:1"},
+        {"bad number", "# ok\n4 move 0 5 y\n", "", "in.txt:2"},
+        {"bad key", "4 key Q down\n", "", "in.txt:1"},
+        {"missing frame", "down 0 1 1\n", "", "in.txt:1"},
+    };
+    for (const BadRun& c : cases) {
+        TempDir dir;
+        std::string args = "--headless --frames 5 --save-dir " + dir.str() + " " + c.args;
+        if (!c.script.empty()) {
+            std::ofstream s(dir.path() / "in.txt");
+            s << c.script;
+            args += " --input " + (dir.path() / "in.txt").string();
+        }
+        const Outcome r = run(args, dir);
+        EXPECT_EQ(r.status, 2) << c.name;
+        EXPECT_NE(r.err.find(c.mustSay), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.name << ": " << r.err;
+    }
+}
+
+TEST(Cli, ScreenshotsAndStats) {
+    TempDir dir;
+    const std::string shot = (dir.path() / "select.png").string();
+    const Outcome r = run("--headless --room rmSelect --frames 3 --stats --screenshot 2:" + shot +
+                              " --save-dir " + dir.str(),
+                          dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream png(shot, std::ios::binary);
+    char magic[4] = {};
+    png.read(magic, 4);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+    EXPECT_NE(r.err.find("stats: frames 3"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("peak memory"), std::string::npos);
+}
+
+TEST(Cli, ExportsEverySoundAsWav) {
+    TempDir dir;
+    const Outcome r = run("--export-sounds " + (dir.path() / "wav").string(), dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "wav" / "sfxMiauw.wav"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "wav" / "sfxSelectSong.wav"));
+}
+
+} // namespace

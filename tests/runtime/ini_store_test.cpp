@@ -1,0 +1,397 @@
+#include "runtime/ini_store.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+namespace {
+
+void writeFile(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> listDir(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+int countLines(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+class IniStorageTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root_ = fs::temp_directory_path() /
+                ("pawplay-ini-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+        saves_ = root_ / "saves";
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    fs::path root_;
+    fs::path saves_; // not created: the first save must create it
+};
+
+TEST_F(IniStorageTest, MissingFileSectionOrKeyReadsTheDefault) {
+    rt::IniStorage store(saves_);
+    EXPECT_EQ(store.read("scores", "best", 4), 4) << "no file open";
+    store.open("game.ini");
+    EXPECT_EQ(store.read("scores", "best", 5), 5) << "file missing";
+    store.close();
+    EXPECT_FALSE(fs::exists(saves_)) << "reading alone must not create anything";
+
+    fs::create_directories(saves_);
+    writeFile(saves_ / "game.ini", "[scores]\nbest = 12\n");
+    store.open("game.ini");
+    EXPECT_EQ(store.read("scores", "best", 0), 12);
+    EXPECT_EQ(store.read("scores", "worst", -1), -1) << "key missing";
+    EXPECT_EQ(store.read("levels", "best", -2), -2) << "section missing";
+    store.close();
+    EXPECT_EQ(store.read("scores", "best", 6), 6) << "closed";
+}
+
+// Opening every frame reuses the parsed file; that must never hide a change
+// made on disk by someone else (same size, same inode: rewritten in place).
+TEST_F(IniStorageTest, EachOpenSeesTheFileAsItIsOnDiskNow) {
+    rt::IniStorage store(saves_);
+    store.open("game.ini");
+    store.write("s", "k", 1);
+    store.close();
+    const std::string saved = readFile(saves_ / "game.ini");
+    const std::size_t at = saved.find("k = 1");
+    ASSERT_NE(at, std::string::npos) << saved;
+
+    for (const char digit : {'2', '3'}) {
+        std::string edited = saved;
+        edited[at + 4] = digit;
+        std::fstream(saves_ / "game.ini", std::ios::in | std::ios::out | std::ios::binary)
+            << edited;
+        store.open("game.ini");
+        EXPECT_EQ(store.read("s", "k", -1), digit - '0');
+        store.close();
+    }
+}
+
+TEST_F(IniStorageTest, NumbersRoundTripAndWholeNumbersHaveNoDecimals) {
+    struct Case {
+        const char* key;
+        double value;
+        const char* line; // expected line in the file, or nullptr when any exact form will do
+    };
+    const Case cases[] = {
+        {"seven", 7, "seven = 7"},
+        {"negative", -3, "negative = -3"},
+        {"zero", 0, "zero = 0"},
+        {"million", 1e6, "million = 1000000"},
+        {"largest_exact", 9007199254740991.0, "largest_exact = 9007199254740991"},
+        {"tenth", 0.1, "tenth = 0.1"},
+        {"third", 1.0 / 3.0, nullptr},
+        {"tiny", -2.5e-300, nullptr},
+        {"huge_whole", 1e300, nullptr},
+        {"max", 1.7976931348623157e308, nullptr},
+    };
+
+    struct Call {
+        std::string file, section, key;
+        double value;
+    };
+    std::vector<Call> calls;
+    {
+        rt::IniStorage store(saves_);
+        store.setWriteListener(
+            [&](const std::string& f, const std::string& s, const std::string& k, double v) {
+                calls.push_back({f, s, k, v});
+            });
+        store.open("game.ini");
+        for (const Case& c : cases) store.write("numbers", c.key, c.value);
+        EXPECT_EQ(store.read("numbers", "third", 0), 1.0 / 3.0) << "reads see unsaved writes";
+        store.close();
+    }
+    ASSERT_EQ(calls.size(), std::size(cases));
+    EXPECT_EQ(calls[0].file, "game.ini");
+    EXPECT_EQ(calls[0].section, "numbers");
+    EXPECT_EQ(calls[0].key, "seven");
+    EXPECT_EQ(calls[0].value, 7);
+
+    const std::string text = readFile(saves_ / "game.ini");
+    rt::IniStorage again(saves_);
+    again.open("game.ini");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(again.read("numbers", c.key, std::nan("")), c.value);
+        if (c.line) {
+            EXPECT_NE(text.find(std::string(c.line) + "\n"), std::string::npos) << text;
+        }
+    }
+}
+
+TEST_F(IniStorageTest, ValuesThatAreNotFiniteNumbersReadAsTheDefault) {
+    struct Case {
+        const char* text;
+        std::optional<double> expected; // nullopt: the default
+    };
+    const Case cases[] = {
+        {"abc", std::nullopt},
+        {"", std::nullopt},
+        {"1e999", std::nullopt},
+        {"nan", std::nullopt},
+        {"inf", std::nullopt},
+        {"-inf", std::nullopt},
+        {"12abc", std::nullopt},
+        {"0x10", std::nullopt},
+        {"+5", std::nullopt},
+        {"1 2", std::nullopt},
+        {"-3", -3},
+        {" 5 ", 5},
+        {"\t2.5\t", 2.5},
+        {"1e3", 1000},
+        {"007", 7},
+    };
+    fs::create_directories(saves_);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("value \"") + c.text + "\"");
+        writeFile(saves_ / "game.ini", std::string("[s]\nk =") + c.text + "\n");
+        rt::IniStorage store(saves_);
+        store.open("game.ini");
+        EXPECT_EQ(store.read("s", "k", 99), c.expected.value_or(99));
+    }
+}
+
+TEST_F(IniStorageTest, DamagedFilesReadAsDefaultsAndAreReplacedOnSave) {
+    std::mt19937 rng(20240611);
+    std::string randomBytes(4096, '\0');
+    for (char& c : randomBytes) c = static_cast<char>(rng() & 0xff);
+    const std::string validLine = "[s]\nk = 7\n";
+    auto padded = [&](std::size_t size) {
+        std::string text = validLine;
+        while (text.size() < size) text += "; filler\n";
+        text.resize(size, ' ');
+        return text;
+    };
+
+    struct Case {
+        const char* name;
+        std::optional<std::string> contents; // nullopt: a directory instead of a file
+        double expected;
+        bool savable;
+    };
+    const std::vector<Case> cases = {
+        {"random bytes", randomBytes, -1, true},
+        {"empty file", std::string(), -1, true},
+        {"not INI at all", std::string("\x89PNG\r\n\x1a\n{\"k\": 7}"), -1, true},
+        {"text with a NUL inside", "[s]\nother = 1\n" + std::string(1, '\0') + validLine, -1, true},
+        {"exactly 1 MiB", padded(1024 * 1024), 7, true},
+        {"one byte over 1 MiB", padded(1024 * 1024 + 1), -1, true},
+        {"directory in place of the file", std::nullopt, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(saves_);
+        fs::create_directories(saves_);
+        if (c.contents) {
+            writeFile(saves_ / "game.ini", *c.contents);
+        } else {
+            fs::create_directories(saves_ / "game.ini" / "inner");
+        }
+
+        testing::internal::CaptureStderr();
+        rt::IniStorage store(saves_);
+        store.open("game.ini");
+        EXPECT_EQ(store.read("s", "k", -1), c.expected);
+        store.write("s", "k", 3);
+        store.close();
+        store.open("game.ini");
+        EXPECT_EQ(store.read("s", "k", -1), c.savable ? 3 : -1);
+        store.close();
+        EXPECT_LE(countLines(testing::internal::GetCapturedStderr()), 1);
+    }
+}
+
+TEST_F(IniStorageTest, FailedSavesWarnOncePerFileAndTheGameGoesOn) {
+    struct Case {
+        const char* name;
+        fs::path dir;
+        const char* failing;
+    };
+    writeFile(root_ / "plain-file", "not a folder");
+    const Case cases[] = {
+        {"save folder below a regular file", root_ / "plain-file" / "saves", "game.ini"},
+        {"directory in place of game.ini", saves_, "game.ini"},
+    };
+    fs::create_directories(saves_ / "game.ini");
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStderr();
+        rt::IniStorage store(c.dir);
+        for (int round = 1; round <= 3; ++round) {
+            store.open(c.failing);
+            store.write("scores", "best", round);
+            EXPECT_EQ(store.read("scores", "best", 0), round);
+            store.close();
+            store.open(c.failing);
+            EXPECT_EQ(store.read("scores", "best", 0), 0) << "nothing was kept on disk";
+            store.close();
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(countLines(err), 1) << err;
+        EXPECT_EQ(err.rfind("pawplay: could not save " + (c.dir / c.failing).string() + ": ", 0),
+                  0u)
+            << err;
+        EXPECT_NE(err.find("(progress will not be kept)"), std::string::npos) << err;
+    }
+
+    // The directory case: another file in the same folder still saves, and
+    // no temporary file is left behind by the failed attempts.
+    rt::IniStorage store(saves_);
+    store.open("level.ini");
+    store.write("levels", "unlocked", 4);
+    store.close();
+    EXPECT_EQ(listDir(saves_), (std::vector<std::string>{"game.ini", "level.ini"}));
+}
+
+TEST_F(IniStorageTest, PathLikeFileNamesAreRefusedAndNeverTouchTheDisk) {
+    // A file the refused names could reach if they were used as paths.
+    writeFile(root_ / "game.ini", "[s]\nk = 5\n");
+    fs::create_directories(saves_ / "sub");
+    writeFile(saves_ / "sub" / "game.ini", "[s]\nk = 5\n");
+    writeFile(saves_ / ".hidden", "[s]\nk = 5\n");
+
+    const std::string names[] = {
+        "",         ".",       "..",          "../game.ini", "sub/game.ini", "/etc/passwd",
+        "a\\b.ini", ".hidden", "game.ini\0x"s};
+    for (const std::string& name : names) {
+        SCOPED_TRACE("name \"" + name + "\"");
+        testing::internal::CaptureStderr();
+        rt::IniStorage store(saves_);
+        for (int i = 0; i < 2; ++i) {
+            store.open(name);
+            EXPECT_EQ(store.read("s", "k", -1), -1);
+            store.write("s", "k", 9);
+            EXPECT_EQ(store.read("s", "k", -1), 9) << "behaves as an empty, unsaved file";
+            store.close();
+        }
+        EXPECT_EQ(countLines(testing::internal::GetCapturedStderr()), 1);
+    }
+    EXPECT_EQ(listDir(saves_), (std::vector<std::string>{".hidden", "sub"}));
+    EXPECT_EQ(listDir(saves_ / "sub"), (std::vector<std::string>{"game.ini"}));
+    EXPECT_EQ(readFile(root_ / "game.ini"), "[s]\nk = 5\n");
+}
+
+TEST_F(IniStorageTest, SavingKeepsWhatTheGameDidNotWrite) {
+    fs::create_directories(saves_);
+    writeFile(saves_ / "game.ini", "; written by the level editor\n"
+                                   "\n"
+                                   "[editor]\n"
+                                   "theme = dark blue\n"
+                                   "\n"
+                                   "[scores]\n"
+                                   "best = 10\n"
+                                   "note = keep me\n");
+    rt::IniStorage store(saves_);
+    store.open("game.ini");
+    store.write("scores", "best", 11);
+    store.write("ratings", "asked", 2);
+    store.close();
+
+    const std::string text = readFile(saves_ / "game.ini");
+    for (const char* line : {"; written by the level editor\n", "[editor]\n", "theme = dark blue\n",
+                             "note = keep me\n", "best = 11\n", "[ratings]\n", "asked = 2\n"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << "missing " << line << "in\n" << text;
+    }
+    EXPECT_EQ(text.find("best = 10"), std::string::npos) << text;
+}
+
+// A child process saves a stream of values as fast as it can and is killed
+// at random moments. Every save writes the same counter into many keys, so a
+// torn or half-written file shows up as keys that disagree or are missing.
+TEST_F(IniStorageTest, KillingTheGameMidSaveLeavesTheOldOrTheNewFile) {
+    constexpr int kKeys = 300; // several KiB, more than one disk block
+    auto key = [](int i) { return "counter" + std::to_string(i); };
+    {
+        rt::IniStorage store(saves_);
+        store.open("game.ini");
+        for (int i = 0; i < kKeys; ++i) store.write("run", key(i), 0);
+        store.close();
+    }
+
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> delayUs(0, 4000);
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    double last = 0;
+    int rounds = 0;
+    while (std::chrono::steady_clock::now() < deadline && rounds < 1000) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::alarm(20); // never outlive a parent that stopped caring
+            rt::IniStorage store(saves_);
+            store.open("game.ini");
+            double value = store.read("run", key(0), 0);
+            store.close();
+            for (;;) {
+                value += 1;
+                store.open("game.ini");
+                for (int i = 0; i < kKeys; ++i) store.write("run", key(i), value);
+                store.close();
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ++rounds;
+
+        ASSERT_FALSE(readFile(saves_ / "game.ini").empty()) << "round " << rounds;
+        rt::IniStorage check(saves_);
+        check.open("game.ini");
+        const double value = check.read("run", key(0), -1);
+        ASSERT_GE(value, last) << "round " << rounds << ": went back in time";
+        for (int i = 1; i < kKeys; ++i) {
+            ASSERT_EQ(check.read("run", key(i), -1), value) << "round " << rounds << ", " << key(i);
+        }
+        check.close();
+        last = value;
+    }
+    EXPECT_GT(last, 0) << "the child never finished a save in " << rounds << " rounds";
+
+    // One clean save removes whatever temporary files the kills left behind.
+    rt::IniStorage store(saves_);
+    store.open("game.ini");
+    store.write("run", "done", 1);
+    store.close();
+    EXPECT_EQ(listDir(saves_), (std::vector<std::string>{"game.ini"}));
+}
+
+} // namespace

@@ -1,0 +1,512 @@
+#include "runtime/mixer.h"
+#include "runtime/sdl/audio_device.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using rt::Mixer;
+
+Mixer::Render constant(int length, float value) {
+    return [length, value] { return std::vector<float>(static_cast<std::size_t>(length), value); };
+}
+
+// Sample i holds (i + 1) * kRampStep, so a pulled value tells which sample position it came
+// from; none is zero, so a sound running out or a loop wrapping wrongly shows too.
+constexpr float kRampStep = 1e-5f;
+double rampAt(double i) {
+    return (i + 1) * kRampStep;
+}
+Mixer::Render ramp(int length) {
+    return [length] {
+        std::vector<float> s(static_cast<std::size_t>(length));
+        for (int i = 0; i < length; ++i)
+            s[static_cast<std::size_t>(i)] = static_cast<float>(rampAt(i));
+        return s;
+    };
+}
+
+std::vector<float> pullAll(Mixer& m) {
+    std::vector<float> out(200000);
+    out.resize(m.pull(out.data(), out.size()));
+    return out;
+}
+
+// ---- The clock --------------------------------------------------------------------------
+
+struct TimingCase {
+    const char* what;
+    int length;
+    int fps;
+    double pitch;
+    bool loop;
+    int endsAfter; // advanceFrame() calls after which isPlaying() turns false; -1 = never
+};
+
+class MixerTiming : public ::testing::TestWithParam<std::tuple<TimingCase, bool>> {};
+
+TEST_P(MixerTiming, IsPlayingFollowsTheGameClock) {
+    const auto& [c, output] = GetParam();
+    Mixer m(c.fps);
+    m.enableOutput(output); // the answers may not depend on whether anyone is listening
+    const int id = m.addSound("s", c.length, constant(c.length, 0.1f));
+    ASSERT_TRUE(m.play(id, c.loop, 0));
+    if (c.pitch != 1.0) m.setPitch(id, c.pitch);
+
+    const int frames = c.endsAfter < 0 ? 3 * c.fps : c.endsAfter;
+    for (int f = 0; f < frames; ++f) {
+        ASSERT_TRUE(m.isPlaying(id)) << c.what << ": ended early, after " << f << " frames";
+        m.advanceFrame();
+    }
+    EXPECT_EQ(m.isPlaying(id), c.endsAfter < 0) << c.what << ": after " << frames << " frames";
+    EXPECT_EQ(m.voicesInUse(), c.endsAfter < 0 ? 1 : 0) << c.what;
+}
+
+const TimingCase kTimingCases[] = {
+    {"one second", 44100, 30, 1.0, false, 30},
+    {"one second, double speed", 44100, 30, 2.0, false, 15},
+    {"one second, half speed", 44100, 30, 0.5, false, 60},
+    {"one second, 1.5x", 44100, 30, 1.5, false, 20},
+    {"shorter than a frame", 1000, 30, 1.0, false, 1},
+    {"exactly one frame", 1470, 30, 1.0, false, 1},
+    {"one sample over a frame", 1471, 30, 1.0, false, 2},
+    {"one second at 60 fps", 44100, 60, 1.0, false, 60},
+    // 1520.6… samples a frame: the sum must land on the end, not a hair short of it.
+    {"one second at 29 fps", 44100, 29, 1.0, false, 29},
+    {"silent", 0, 30, 1.0, false, 0},
+    {"silent loop", 0, 30, 1.0, true, 0},
+    {"loop", 1000, 30, 1.0, true, -1},
+    {"loop, fast and fractional", 44100, 30, 3.7, true, -1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, MixerTiming,
+                         ::testing::Combine(::testing::ValuesIn(kTimingCases), ::testing::Bool()));
+
+TEST(MixerClock, SetPitchMidPlayMovesTheEnd) {
+    Mixer m;
+    const int id = m.addSound("purr", 44100, {});
+    m.play(id, false, 0);
+    for (int f = 0; f < 10; ++f) m.advanceFrame(); // 14700 of 44100 played
+    m.setPitch(id, 2.0);                           // the remaining 29400 take 10 frames, not 20
+    m.setPitch(id, 0.0);                           // ignored
+    m.setPitch(id, -1.0);                          // ignored
+    m.setPitch(id, std::numeric_limits<double>::quiet_NaN()); // ignored
+    for (int f = 0; f < 9; ++f) m.advanceFrame();
+    EXPECT_TRUE(m.isPlaying(id));
+    m.advanceFrame();
+    EXPECT_FALSE(m.isPlaying(id));
+}
+
+TEST(MixerClock, SetPitchTouchesOnlyThatSound) {
+    Mixer m;
+    const int a = m.addSound("a", 44100, {});
+    const int b = m.addSound("b", 44100, {});
+    m.play(a, false, 0);
+    m.play(a, false, 0);
+    m.play(b, false, 0);
+    m.setPitch(a, 2.0); // both copies of a
+    for (int f = 0; f < 15; ++f) m.advanceFrame();
+    EXPECT_FALSE(m.isPlaying(a));
+    EXPECT_EQ(m.voicesInUse(), 1);
+    EXPECT_TRUE(m.isPlaying(b));
+}
+
+// ---- Voices -----------------------------------------------------------------------------
+
+struct StealCase {
+    int olderPriority, newerPriority, incomingPriority;
+    bool plays, olderSurvives, newerSurvives;
+};
+
+class MixerStealing : public ::testing::TestWithParam<StealCase> {};
+
+TEST_P(MixerStealing, FullVoicesGiveWayOnlyToEqualOrHigherPriority) {
+    const StealCase c = GetParam();
+    Mixer m(30, 2);
+    const int older = m.addSound("older", 44100, {});
+    const int newer = m.addSound("newer", 44100, {});
+    const int incoming = m.addSound("incoming", 44100, {});
+    ASSERT_TRUE(m.play(older, true, c.olderPriority));
+    m.advanceFrame();
+    ASSERT_TRUE(m.play(newer, true, c.newerPriority));
+
+    EXPECT_EQ(m.play(incoming, false, c.incomingPriority), c.plays);
+    EXPECT_EQ(m.isPlaying(incoming), c.plays);
+    EXPECT_EQ(m.isPlaying(older), c.olderSurvives);
+    EXPECT_EQ(m.isPlaying(newer), c.newerSurvives);
+    EXPECT_EQ(m.voicesInUse(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MixerStealing,
+    ::testing::Values(
+        // all higher: the newcomer is refused
+        StealCase{5, 5, 4, false, true, true}, StealCase{3, 5, 2, false, true, true},
+        // equal: the oldest of the lowest goes
+        StealCase{5, 5, 5, true, false, true}, StealCase{5, 5, 9, true, false, true},
+        // the lowest goes even when it is the newer one
+        StealCase{5, 3, 9, true, true, false}, StealCase{5, 3, 4, true, true, false},
+        StealCase{3, 5, 4, true, false, true}));
+
+TEST(MixerVoices, AFreeVoiceIsTakenBeforeAnyIsStolen) {
+    Mixer m(30, 2);
+    const int blip = m.addSound("blip", 100, {});
+    const int hum = m.addSound("hum", 100, {});
+    const int meow = m.addSound("meow", 100, {});
+    m.play(hum, true, 9);
+    m.play(blip, false, 9);
+    m.advanceFrame(); // blip ends, freeing its voice
+    EXPECT_TRUE(m.play(meow, false, 0));
+    EXPECT_TRUE(m.isPlaying(hum));
+}
+
+TEST(MixerVoices, StopSilencesEveryCopyOfThatSoundOnly) {
+    Mixer m;
+    const int meow = m.addSound("meow", 44100, {});
+    const int purr = m.addSound("purr", 44100, {});
+    m.play(meow, false, 0);
+    m.play(meow, true, 0);
+    m.play(purr, false, 0);
+    EXPECT_EQ(m.voicesInUse(), 3); // several copies may sound together
+
+    m.stop(meow);
+    EXPECT_FALSE(m.isPlaying(meow));
+    EXPECT_TRUE(m.isPlaying(purr));
+    EXPECT_EQ(m.voicesInUse(), 1);
+
+    m.play(meow, false, 0);
+    m.stopAll();
+    EXPECT_FALSE(m.isPlaying(meow));
+    EXPECT_FALSE(m.isPlaying(purr));
+    EXPECT_EQ(m.voicesInUse(), 0);
+}
+
+TEST(MixerSounds, RegistryAndUnknownIds) {
+    Mixer m;
+    const int meow = m.addSound("meow", 10, {});
+    const int purr = m.addSound("purr", 10, {});
+    EXPECT_EQ(m.soundCount(), 2);
+    EXPECT_EQ(m.find("purr"), purr);
+    EXPECT_EQ(m.name(meow), "meow");
+    EXPECT_EQ(m.find("hiss"), -1);
+    EXPECT_THROW(m.addSound("meow", 10, {}), std::invalid_argument);
+    EXPECT_THROW(m.addSound("neg", -1, {}), std::invalid_argument);
+    EXPECT_THROW(m.name(7), std::out_of_range);
+    // A missing sound must not bring the game down.
+    EXPECT_FALSE(m.play(m.find("hiss"), false, 0));
+    EXPECT_FALSE(m.play(99, false, 0));
+    EXPECT_FALSE(m.isPlaying(-1));
+    m.stop(-1);
+    m.setPitch(99, 2.0);
+    EXPECT_EQ(m.voicesInUse(), 0);
+}
+
+// ---- Rendering and output ---------------------------------------------------------------
+
+TEST(MixerOutput, RendersLazilyOnceAndOnlyWithOutputOn) {
+    Mixer m;
+    int meowRenders = 0, purrRenders = 0, unusedRenders = 0;
+    auto counting = [](int& counter) {
+        return [&counter] {
+            ++counter;
+            return std::vector<float>(44100, 0.5f);
+        };
+    };
+    const int meow = m.addSound("meow", 44100, counting(meowRenders));
+    const int purr = m.addSound("purr", 44100, counting(purrRenders));
+    m.addSound("unused", 44100, counting(unusedRenders));
+
+    // Headless (tests, replays): no sound is ever synthesised.
+    m.play(meow, false, 0);
+    m.play(purr, true, 0);
+    m.advanceFrame();
+    EXPECT_EQ(meowRenders + purrRenders, 0);
+
+    m.enableOutput(true);
+    m.play(meow, false, 0);
+    EXPECT_EQ(meowRenders, 1);
+    m.play(meow, false, 0);
+    m.advanceFrame(); // the loop started while headless is rendered now that someone listens
+    m.advanceFrame();
+    EXPECT_EQ(meowRenders, 1);
+    EXPECT_EQ(purrRenders, 1);
+    EXPECT_EQ(unusedRenders, 0);
+    EXPECT_FALSE(pullAll(m).empty());
+}
+
+TEST(MixerOutput, ManyLoudVoicesNeverLeaveFullScale) {
+    Mixer m;
+    m.enableOutput(true);
+    const int up = m.addSound("up", 1000, constant(1000, 1.0f));
+    const int down = m.addSound("down", 1000, constant(1000, -1.0f));
+    // A broken synth must not reach the speaker either.
+    const int broken = m.addSound("broken", 3, [] {
+        return std::vector<float>{std::numeric_limits<float>::quiet_NaN(), 40.0f,
+                                  -std::numeric_limits<float>::infinity()};
+    });
+    for (int i = 0; i < 22; ++i) m.play(up, true, 0);
+    m.play(broken, true, 0);
+    m.setPitch(broken, 0.37);
+    m.advanceFrame();
+    std::vector<float> out = pullAll(m);
+    m.stopAll();
+    for (int i = 0; i < 23; ++i) m.play(down, true, 0);
+    m.advanceFrame();
+    const std::vector<float> low = pullAll(m);
+    out.insert(out.end(), low.begin(), low.end());
+
+    ASSERT_EQ(out.size(), 2u * 1470u);
+    float peak = 0.0f;
+    for (float x : out) {
+        ASSERT_TRUE(std::isfinite(x));
+        ASSERT_LE(std::fabs(x), 1.0f);
+        peak = std::max(peak, std::fabs(x));
+    }
+    EXPECT_GT(peak, 0.9f); // limited, not muted
+}
+
+struct MixCase {
+    const char* what;
+    int fps;
+    int length;
+    double pitch;
+    bool loop;
+};
+
+class MixerMixing : public ::testing::TestWithParam<MixCase> {};
+
+// Every output sample is the sound read at the position the clock gives it, across
+// frame boundaries, loop wraps and frame rates whose frames are not whole samples.
+TEST_P(MixerMixing, OutputFollowsTheVoicePosition) {
+    const MixCase c = GetParam();
+    Mixer m(c.fps);
+    m.enableOutput(true);
+    const int id = m.addSound("ramp", c.length, ramp(c.length));
+    m.play(id, c.loop, 0);
+    m.setPitch(id, c.pitch);
+
+    std::vector<float> out;
+    for (int f = 0; f < c.fps; ++f) { // one second
+        m.advanceFrame();
+        const std::vector<float> frame = pullAll(m);
+        out.insert(out.end(), frame.begin(), frame.end());
+    }
+    ASSERT_EQ(out.size(), static_cast<std::size_t>(Mixer::kSampleRate)) << c.what;
+
+    for (std::size_t j = 0; j < out.size(); ++j) {
+        double pos = static_cast<double>(j) * c.pitch;
+        float expected = 0.0f;
+        if (c.loop) pos = std::fmod(pos, c.length);
+        if (pos < c.length) {
+            const double i0 = std::floor(pos);
+            const double next = i0 + 1 < c.length ? i0 + 1 : (c.loop ? 0.0 : -1.0);
+            const double b = next < 0 ? 0.0 : rampAt(next);
+            expected = static_cast<float>(rampAt(i0) + (b - rampAt(i0)) * (pos - i0));
+        }
+        ASSERT_NEAR(out[j], expected, 2e-5) << c.what << ", sample " << j;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MixerMixing,
+                         ::testing::Values(MixCase{"plain", 30, 20000, 1.0, false},
+                                           MixCase{"double speed", 30, 20000, 2.0, false},
+                                           MixCase{"interpolated", 30, 20000, 0.75, false},
+                                           MixCase{"loop wraps", 30, 1000, 1.0, true},
+                                           MixCase{"loop wraps mid-step", 30, 999, 1.3, true},
+                                           MixCase{"29 fps", 29, 44100, 1.0, false},
+                                           MixCase{"13 fps, loop", 13, 777, 1.1, true}));
+
+// Rooms set their own speed on entry; the sound must run on unbroken through it.
+TEST(MixerOutput, ChangingTheFrameRateKeepsTheSoundContinuous) {
+    Mixer m(30);
+    m.enableOutput(true);
+    const int id = m.addSound("ramp", 44100, ramp(44100));
+    m.play(id, false, 0);
+    m.advanceFrame();
+    m.advanceFrame();
+    m.setFramesPerSecond(30); // the same speed again: nothing may be dropped or restarted
+    m.setFramesPerSecond(13);
+    m.advanceFrame();
+    m.setFramesPerSecond(7); // from a frame boundary that falls between two samples
+    m.advanceFrame();
+    EXPECT_THROW(m.setFramesPerSecond(0), std::invalid_argument);
+
+    const std::vector<float> out = pullAll(m);
+    ASSERT_EQ(out.size(), 2u * 1470u + 3393u + 6300u);
+    for (std::size_t j = 0; j < out.size(); ++j)
+        ASSERT_NEAR(out[j], rampAt(static_cast<double>(j)), 2e-6) << "sample " << j;
+}
+
+TEST(MixerOutput, ARenderShorterThanPromisedIsPaddedWithSilence) {
+    Mixer m;
+    m.enableOutput(true);
+    const int id = m.addSound("short", 2000, constant(10, 0.5f));
+    m.play(id, false, 0);
+    m.advanceFrame();
+    const std::vector<float> out = pullAll(m);
+    ASSERT_EQ(out.size(), 1470u);
+    EXPECT_FLOAT_EQ(out[5], 0.5f);
+    EXPECT_FLOAT_EQ(out[100], 0.0f);
+    EXPECT_TRUE(m.isPlaying(id)); // the clock keeps the registered length
+}
+
+TEST(MixerQueue, PullFillsSilenceWhenThereIsNothingQueued) {
+    Mixer m;
+    std::vector<float> out(2000, 7.0f);
+    EXPECT_EQ(m.pull(out.data(), out.size()), 0u); // headless
+    for (float x : out) ASSERT_EQ(x, 0.0f);
+
+    m.enableOutput(true);
+    const int id = m.addSound("hum", 1000, constant(1000, 0.25f));
+    m.play(id, true, 0);
+    m.advanceFrame();
+    std::fill(out.begin(), out.end(), 7.0f);
+    EXPECT_EQ(m.pull(out.data(), out.size()), 1470u); // one frame is real, the rest silence
+    EXPECT_FLOAT_EQ(out[1469], 0.25f);
+    for (std::size_t i = 1470; i < out.size(); ++i) ASSERT_EQ(out[i], 0.0f);
+    EXPECT_EQ(m.pull(out.data(), out.size()), 0u);
+}
+
+TEST(MixerQueue, KeepsOnlyTheNewestSixFramesWhenNobodyPulls) {
+    Mixer m;
+    m.enableOutput(true);
+    const int id = m.addSound("ramp", 44100, ramp(44100));
+    m.play(id, false, 0);
+    for (int f = 0; f < 20; ++f) m.advanceFrame();
+
+    const std::vector<float> out = pullAll(m);
+    ASSERT_EQ(out.size(), 6u * 1470u); // latency stays at 200 ms however far the device lags
+    EXPECT_NEAR(out.front(), rampAt(14 * 1470), 1e-6);
+    EXPECT_NEAR(out.back(), rampAt(20 * 1470 - 1), 1e-6);
+
+    // Switching output off drops what was queued so it cannot come out late.
+    m.advanceFrame();
+    m.enableOutput(false);
+    EXPECT_TRUE(pullAll(m).empty());
+}
+
+TEST(MixerQueue, AudioThreadPullsWhileTheGameRuns) {
+    Mixer m;
+    m.enableOutput(true);
+    const int id = m.addSound("hum", 1000, constant(1000, 0.5f));
+    m.play(id, true, 0);
+    std::atomic<bool> done{false};
+    std::atomic<std::size_t> pulled{0};
+    std::thread device([&] {
+        std::vector<float> buf(512);
+        while (!done) {
+            pulled += m.pull(buf.data(), buf.size());
+            for (float x : buf) {
+                if (x != 0.0f && x != 0.5f) std::abort(); // a torn or misplaced sample
+            }
+        }
+    });
+    // At least 300 frames, and on until the device thread has had a fair share.
+    for (int f = 0; f < 300 || (pulled < 20 * 735 && f < 1000000); ++f) {
+        m.advanceFrame();
+        if (f == 150) m.setFramesPerSecond(60); // swaps the queue under the device's feet
+        std::this_thread::yield();
+    }
+    done = true;
+    device.join();
+    EXPECT_GT(pulled.load(), 0u);
+}
+
+TEST(MixerCost, AdvanceFrameWithOutputAndAllVoices) {
+    Mixer m;
+    m.enableOutput(true);
+    for (int i = 0; i < 24; ++i) {
+        const int id = m.addSound("v" + std::to_string(i), 44100, ramp(44100));
+        m.play(id, true, 0);
+        m.setPitch(id, 0.8 + 0.03 * i); // interpolating, wrapping, out of step with each other
+    }
+    std::vector<float> buf(1470);
+    for (int f = 0; f < 30; ++f) m.advanceFrame(); // warm up
+    constexpr int kFrames = 900;
+    const auto start = std::chrono::steady_clock::now();
+    for (int f = 0; f < kFrames; ++f) {
+        m.advanceFrame();
+        m.pull(buf.data(), buf.size());
+    }
+    const double us =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+            .count() /
+        kFrames;
+    std::cout << "[ cost     ] advanceFrame, 24 voices, output on: " << us << " us/frame\n";
+    RecordProperty("us_per_frame", std::to_string(us));
+    EXPECT_LT(us, 5000.0); // 15% of a 33 ms frame: only a gross regression trips this
+    EXPECT_EQ(m.voicesInUse(), 24);
+}
+
+// ---- The device -------------------------------------------------------------------------
+
+// SDL's audio driver is chosen when its audio subsystem starts, so these only
+// run when nobody else in this process has started it.
+class AudioDeviceTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (SDL_WasInit(SDL_INIT_AUDIO) != 0) GTEST_SKIP() << "SDL audio already running";
+    }
+    void TearDown() override { SDL_SetHint(SDL_HINT_AUDIODRIVER, nullptr); }
+};
+
+TEST_F(AudioDeviceTest, OpensTheDummyDriverAndFeedsIt) {
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    Mixer m;
+    const int id = m.addSound("hum", 1000, constant(1000, 0.5f));
+    {
+        rt::AudioDevice device;
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(device.open(m));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_TRUE(m.play(id, true, 0));
+        m.advanceFrame(); // the output is on: this frame is queued for the device
+        // The dummy driver drains a 512-sample buffer about every 12 ms; give it plenty.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::vector<float> left(2000);
+        EXPECT_EQ(m.pull(left.data(), left.size()), 0u) << "the device never pulled";
+    }
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u); // the device cleaned up the subsystem it started
+    // Closed: back to headless, nothing is queued any more.
+    m.advanceFrame();
+    std::vector<float> out(10);
+    EXPECT_EQ(m.pull(out.data(), out.size()), 0u);
+}
+
+TEST_F(AudioDeviceTest, WithoutADeviceWarnsOnceAndStaysSilent) {
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "nonexistent", SDL_HINT_OVERRIDE);
+    Mixer m;
+    rt::AudioDevice device;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(device.open(m));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("pawplay: no audio device (", 0), 0u) << err;
+    EXPECT_NE(err.find("); playing silently\n"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+
+    // The game goes on: the clock works, and nothing is synthesised for nobody.
+    int renders = 0;
+    const int id = m.addSound("meow", 1000, [&renders] {
+        ++renders;
+        return std::vector<float>(1000);
+    });
+    EXPECT_TRUE(m.play(id, false, 0));
+    m.advanceFrame();
+    EXPECT_FALSE(m.isPlaying(id));
+    EXPECT_EQ(renders, 0);
+    device.close();
+}
+
+} // namespace

@@ -1,0 +1,457 @@
+// The engine's frame, timers, removal, rooms, motion, collisions, paths,
+// animation, tweens and drawing order, with small kinds of the tests' own.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "runtime/ini_store.h"
+#include "runtime/mixer.h"
+#include "runtime/path.h"
+#include "runtime/sprite.h"
+#include "runtime/world.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+using rt::World;
+
+rt::RoomDef named(const char* name) {
+    rt::RoomDef r;
+    r.name = name;
+    return r;
+}
+
+void ensureTestSprites() {
+    if (!rt::sprites().find("sprTest32")) {
+        rt::sprites().add(rt::SpriteDef{"sprTest32", 4, 32, 32});
+        rt::sprites().add(rt::SpriteDef{"sprTestWall", 1, 100, 100, rt::SpriteDef::TopLeft});
+    }
+}
+
+std::vector<std::string> journal;
+
+struct Recorder : rt::Instance {
+    std::string tag = "r";
+    Recorder() { setSprite("sprTest32"); }
+    void onCreate() override { journal.push_back(tag + ":create"); }
+    void onBeginStep() override { journal.push_back(tag + ":begin"); }
+    void onTimer(int i) override { journal.push_back(tag + ":timer" + std::to_string(i)); }
+    void onStep() override { journal.push_back(tag + ":step"); }
+    void onEndStep() override { journal.push_back(tag + ":end"); }
+    void onRoomEnd() override { journal.push_back(tag + ":roomend"); }
+};
+
+struct Ticker : rt::Instance {
+    std::vector<long> fired;
+    int index = 0;
+    void onTimer(int i) override {
+        index = i;
+        fired.push_back(world().frame());
+    }
+};
+
+struct Wall : rt::Instance {
+    Wall() {
+        setSprite("sprTestWall");
+        setSolid(true);
+    }
+};
+
+struct Bouncer : rt::Instance {
+    Bouncer() {
+        setSprite("sprTest32");
+        reactTo<Wall>();
+    }
+    void onCollision(rt::Instance&) override { world().bounceSolid(*this); }
+};
+
+struct Killer : rt::Instance {
+    void onStep() override {
+        for (Recorder* r : world().all<Recorder>()) r->destroy();
+        seenAfter = world().count<Recorder>();
+        existsAfter = world().exists<Recorder>();
+    }
+    int seenAfter = -1;
+    bool existsAfter = true;
+};
+
+struct Animated : rt::Instance {
+    int ends = 0;
+    Animated() { setSprite("sprTest32"); }
+    void onAnimationEnd() override { ++ends; }
+};
+
+struct Walker : rt::Instance {
+    int ends = 0;
+    void onPathEnd() override { ++ends; }
+};
+
+struct Tappable : rt::Instance {
+    int taps = 0;
+    Tappable() { setSprite("sprTest32"); }
+    void onTap() override { ++taps; }
+};
+
+class WorldTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ensureTestSprites();
+        journal.clear();
+    }
+    World& make(std::vector<rt::RoomDef> rooms) {
+        if (rooms.empty()) rooms.push_back(named("rmA"));
+        world_ =
+            std::make_unique<World>(rt::WorldServices{mixer_, ini_, nullptr}, std::move(rooms));
+        return *world_;
+    }
+    testing_support::TempDir dir_;
+    rt::Mixer mixer_{30};
+    rt::IniStorage ini_{dir_.path()};
+    std::unique_ptr<World> world_;
+};
+
+template <class T>
+rt::Placement placed(double x, double y, std::function<void(rt::Instance&)> setup = {}) {
+    return {[](World& w, double px, double py) -> rt::Instance& { return w.place<T>(px, py); }, x,
+            y, std::move(setup)};
+}
+
+TEST_F(WorldTest, RoomStartRunsCreationThenSetupPerInstanceThenRoomSetup) {
+    rt::RoomDef a = named("rmA");
+    a.placed.push_back(placed<Recorder>(0, 0, [](rt::Instance&) { journal.push_back("setup1"); }));
+    a.placed.push_back(placed<Recorder>(0, 0, [](rt::Instance&) { journal.push_back("setup2"); }));
+    a.setup = [](World&) { journal.push_back("roomsetup"); };
+    World& w = make({a});
+    w.start(0);
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"r:create", "setup1", "r:create", "setup2", "roomsetup"}));
+}
+
+TEST_F(WorldTest, FramePhasesRunInOrderAndRoomChangeWaitsForTheFrameEnd) {
+    rt::RoomDef a = named("rmA"), b = named("rmB");
+    a.placed.push_back(placed<Recorder>(0, 0, [](rt::Instance& in) { in.timer[3] = 1; }));
+    World& w = make({a, b});
+    w.start(0);
+    journal.clear();
+    w.runFrame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"r:begin", "r:timer3", "r:step", "r:end"}));
+
+    journal.clear();
+    w.step();
+    w.goTo(1);
+    EXPECT_EQ(w.room(), 0) << "a room change takes effect at the end of the frame";
+    w.draw(*std::make_unique<rt::NullCanvas>());
+    w.endFrame();
+    EXPECT_EQ(w.room(), 1);
+    EXPECT_EQ(journal.back(), "r:roomend");
+    EXPECT_EQ(w.instanceCount(), 0);
+}
+
+TEST_F(WorldTest, RestartCreatesPlacedInstancesAfresh) {
+    rt::RoomDef a = named("rmA");
+    a.placed.push_back(placed<Recorder>(10, 20));
+    World& w = make({a});
+    w.start(0);
+    w.first<Recorder>()->x = 500;
+    w.restart();
+    w.runFrame();
+    ASSERT_EQ(w.count<Recorder>(), 1);
+    EXPECT_EQ(w.first<Recorder>()->x, 10);
+}
+
+TEST_F(WorldTest, TimersFireOnceAfterTheirFrameCount) {
+    struct Case {
+        double set;
+        std::vector<long> fires;
+    };
+    const Case cases[] = {
+        {1, {1}}, {90, {90}}, {2.5, {3}}, {0, {}}, {-1, {}},
+    };
+    for (const Case& c : cases) {
+        World& w = make({});
+        w.start(0);
+        Ticker& t = w.create<Ticker>(0, 0);
+        t.timer[5] = c.set;
+        for (int i = 0; i < 120; ++i) w.runFrame();
+        EXPECT_EQ(t.fired, c.fires) << "timer set to " << c.set;
+    }
+}
+
+TEST_F(WorldTest, RemovedInstancesStopCountingAtOnceAndAreFreedAtFrameEnd) {
+    World& w = make({});
+    w.start(0);
+    w.create<Recorder>(0, 0);
+    w.create<Recorder>(0, 0);
+    Killer& k = w.create<Killer>(0, 0);
+    journal.clear();
+    w.runFrame();
+    EXPECT_EQ(k.seenAfter, 0);
+    EXPECT_FALSE(k.existsAfter);
+    // Recorders ran their events before the killer's step, and none after it.
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "r:end"), 0);
+    EXPECT_EQ(w.instanceCount(), 1);
+}
+
+TEST_F(WorldTest, InstancesCreatedDuringAPhaseJoinFromTheNextPhase) {
+    struct Spawner : rt::Instance {
+        void onStep() override {
+            if (!done) world().create<Recorder>(0, 0).tag = "new";
+            done = true;
+        }
+        bool done = false;
+    };
+    World& w = make({});
+    w.start(0);
+    w.create<Spawner>(0, 0);
+    journal.clear();
+    w.runFrame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"new:create", "new:end"}));
+}
+
+TEST_F(WorldTest, SpeedAndDirectionStayConsistent) {
+    World& w = make({});
+    w.start(0);
+    auto& in = w.create<Recorder>(0, 0);
+    in.setMotion(90, 10);
+    EXPECT_DOUBLE_EQ(in.hspeed(), 0);
+    EXPECT_DOUBLE_EQ(in.vspeed(), -10) << "90 degrees points up the screen";
+    in.setHspeed(-10);
+    EXPECT_NEAR(in.direction(), 135, 1e-9);
+    EXPECT_NEAR(in.speed(), std::sqrt(200.0), 1e-9);
+    in.setSpeed(0);
+    EXPECT_NEAR(in.direction(), 135, 1e-9) << "stopping keeps the direction";
+    w.runFrame();
+    EXPECT_EQ(in.x, 0);
+}
+
+TEST_F(WorldTest, PlainBounceReversesTheBlockedComponent) {
+    struct Case {
+        double wallX, wallY, h, v, wantH, wantV;
+    };
+    // A 32 px box at (200, 200); walls of 100 px to its right, below, or diagonally.
+    const Case cases[] = {
+        {220, 150, 8, 3, -8, 3},  // wall to the right: horizontal flips
+        {150, 220, 3, 8, 3, -8},  // wall below: vertical flips
+        {221, 221, 8, 8, -8, -8}, // only the corner: both flip
+    };
+    for (const Case& c : cases) {
+        World& w = make({});
+        w.start(0);
+        w.create<Wall>(c.wallX, c.wallY);
+        auto& b = w.create<Bouncer>(200, 200);
+        b.setHspeed(c.h);
+        b.setVspeed(c.v);
+        w.runFrame();
+        EXPECT_DOUBLE_EQ(b.hspeed(), c.wantH);
+        EXPECT_DOUBLE_EQ(b.vspeed(), c.wantV);
+        EXPECT_EQ(b.x, 200) << "back where it stood before the frame's motion";
+    }
+}
+
+TEST_F(WorldTest, PreyNeverLeavesAWalledRoom) {
+    World& w = make({});
+    w.start(0);
+    // Walls as thick as the fastest prey moves in a frame, just outside the canvas.
+    for (double x = -100; x < 1124; x += 100) {
+        w.create<Wall>(x, -100);
+        w.create<Wall>(x, 768);
+    }
+    for (double y = 0; y < 768; y += 100) {
+        w.create<Wall>(-100, y);
+        w.create<Wall>(1024, y);
+    }
+    rt::Random rnd(99);
+    std::vector<Bouncer*> prey;
+    for (int i = 0; i < 200; ++i) {
+        auto& b = w.create<Bouncer>(rnd.real(40, 984), rnd.real(40, 728));
+        b.setMotion(rnd.real(0, 360), rnd.real(1, 60));
+        prey.push_back(&b);
+    }
+    for (int f = 0; f < 20000; ++f) {
+        w.runFrame();
+        if (f % 97 == 0)
+            for (Bouncer* b : prey) b->setMotion(rnd.real(0, 360), rnd.real(1, 60));
+        for (Bouncer* b : prey) {
+            ASSERT_GE(b->x, 0);
+            ASSERT_LE(b->x, 1024);
+            ASSERT_GE(b->y, 0);
+            ASSERT_LE(b->y, 768);
+        }
+    }
+}
+
+TEST_F(WorldTest, PathsFollowAtTheirSpeedAndActAtTheEnd) {
+    rt::Path line("pTestLine", {{100, 100}, {200, 100}}, false);
+    struct Case {
+        rt::PathEnd end;
+        bool absolute;
+        int frames;
+        double wantX, wantY;
+        int wantEnds;
+    };
+    const Case cases[] = {
+        {rt::PathEnd::Stop, true, 30, 200, 100, 1},
+        {rt::PathEnd::Restart, true, 15, 150, 100, 1},  // 150 px: ended once, 50 px in again
+        {rt::PathEnd::Continue, true, 15, 250, 100, 1}, // carries on shifted
+        {rt::PathEnd::Reverse, true, 15, 150, 100, 1},  // comes back
+        {rt::PathEnd::Stop, false, 5, 550, 500, 0},     // relative to where it stood
+    };
+    for (const Case& c : cases) {
+        World& w = make({});
+        w.start(0);
+        auto& walker = w.create<Walker>(500, 500);
+        walker.startPath(line, 10, c.end, c.absolute);
+        for (int i = 0; i < c.frames; ++i) w.runFrame();
+        EXPECT_NEAR(walker.x, c.wantX, 1e-6) << int(c.end);
+        EXPECT_NEAR(walker.y, c.wantY, 1e-6);
+        EXPECT_EQ(walker.ends, c.wantEnds);
+    }
+}
+
+TEST_F(WorldTest, StoppedPathKeepsPositionOneAndDirectionFollowsMotion) {
+    rt::Path up("pTestUp", {{0, 100}, {0, 0}}, false);
+    World& w = make({});
+    w.start(0);
+    auto& walker = w.create<Walker>(0, 0);
+    walker.startPath(up, 40, rt::PathEnd::Stop, true);
+    w.runFrame();
+    EXPECT_NEAR(walker.direction(), 90, 1e-9);
+    w.runFrame();
+    w.runFrame();
+    EXPECT_EQ(walker.pathPosition, 1);
+    EXPECT_EQ(walker.path(), nullptr);
+    EXPECT_EQ(walker.ends, 1);
+}
+
+TEST_F(WorldTest, SmoothClosedPathsReturnToTheirStart) {
+    rt::Path loop("pTestLoop", {{0, 0}, {100, 0}, {100, 100}, {0, 100}}, true, true);
+    EXPECT_NEAR(loop.at(0).x, loop.at(1).x, 1e-9);
+    EXPECT_NEAR(loop.at(0).y, loop.at(1).y, 1e-9);
+    EXPECT_GT(loop.length(), 300);
+    // Passes through its control points.
+    bool near100 = false;
+    for (double t = 0; t <= 1; t += 0.001)
+        if (std::hypot(loop.at(t).x - 100, loop.at(t).y - 100) < 1) near100 = true;
+    EXPECT_TRUE(near100);
+}
+
+TEST_F(WorldTest, AnimationWrapsAndRaisesItsEndEvent) {
+    World& w = make({});
+    w.start(0);
+    auto& a = w.create<Animated>(0, 0);
+    a.imageSpeed = 0.5; // four frames: one loop every eight frames
+    for (int i = 0; i < 16; ++i) w.runFrame();
+    EXPECT_EQ(a.ends, 2);
+    EXPECT_EQ(a.frame(), 0);
+}
+
+TEST_F(WorldTest, TapsReachInstancesUnderTheReleasedPointer) {
+    World& w = make({});
+    w.start(0);
+    auto& hit = w.create<Tappable>(100, 100);
+    auto& miss = w.create<Tappable>(300, 100);
+    w.input().queue({rt::RawEvent::Down, 0, 300, 100});
+    w.runFrame();
+    w.input().queue({rt::RawEvent::Move, 0, 110, 95});
+    w.input().queue({rt::RawEvent::Up, 0});
+    w.runFrame();
+    EXPECT_EQ(hit.taps, 1) << "where the press began does not matter";
+    EXPECT_EQ(miss.taps, 0);
+    w.runFrame();
+    EXPECT_EQ(hit.taps, 1) << "a release counts in one frame only";
+}
+
+TEST_F(WorldTest, ClearedPointerIsNeitherHeldNorReleasedUntilPressedAnew) {
+    World& w = make({});
+    w.start(0);
+    auto& t = w.create<Tappable>(100, 100);
+    w.input().queue({rt::RawEvent::Down, 0, 100, 100});
+    w.runFrame();
+    w.input().clearPointer();
+    EXPECT_FALSE(w.input().pointerHeld());
+    w.input().queue({rt::RawEvent::Up, 0});
+    w.runFrame();
+    EXPECT_EQ(t.taps, 0);
+    w.input().queue({rt::RawEvent::Down, 0, 100, 100});
+    w.runFrame();
+    EXPECT_TRUE(w.input().pointerHeld());
+    w.input().queue({rt::RawEvent::Up, 0});
+    w.runFrame();
+    EXPECT_EQ(t.taps, 1);
+}
+
+TEST_F(WorldTest, VirtualKeysActAsKeys) {
+    World& w = make({});
+    w.start(0);
+    w.input().addVirtualKey(rt::Key::P, {864, 608, 1024, 768});
+    w.input().queue({rt::RawEvent::Down, 2, 1000, 700});
+    w.runFrame();
+    EXPECT_TRUE(w.input().keyPressed(rt::Key::P));
+    EXPECT_TRUE(w.input().keyHeld(rt::Key::P));
+    w.runFrame();
+    EXPECT_FALSE(w.input().keyPressed(rt::Key::P));
+    w.input().queue({rt::RawEvent::Up, 2});
+    w.input().queue({rt::RawEvent::KeyDown, 0});
+    w.runFrame();
+    EXPECT_TRUE(w.input().keyReleased(rt::Key::P));
+    EXPECT_TRUE(w.input().keyPressed(rt::Key::U)) << "the physical key U";
+}
+
+TEST_F(WorldTest, TweensEaseToTheirEndAndANewOneReplacesTheOld) {
+    World& w = make({});
+    w.start(0);
+    auto& in = w.create<Recorder>(0, 0);
+    w.tween(in, rt::TweenProperty::Scale, 1, 1.1, 10);
+    EXPECT_DOUBLE_EQ(in.xscale, 1);
+    for (int i = 0; i < 5; ++i) w.runFrame();
+    EXPECT_GT(in.xscale, 1);
+    EXPECT_LT(in.xscale, 1.1);
+    w.tween(in, rt::TweenProperty::Scale, 1.1, 1, 15);
+    EXPECT_EQ(w.tweenCount(), 1);
+    for (int i = 0; i < 15; ++i) w.runFrame();
+    EXPECT_DOUBLE_EQ(in.xscale, 1);
+    EXPECT_DOUBLE_EQ(in.yscale, 1);
+    EXPECT_EQ(w.tweenCount(), 0);
+    for (rt::Ease e : {rt::Ease::Linear, rt::Ease::Shared, rt::Ease::Banner}) {
+        EXPECT_DOUBLE_EQ(rt::ease(e, 0), 0);
+        EXPECT_NEAR(rt::ease(e, 1), 1, 1e-12);
+    }
+}
+
+TEST_F(WorldTest, DrawingGoesByDepthThenCreationOrder) {
+    struct Drawn : rt::Instance {
+        void onDraw() override { journal.push_back(std::to_string(depth)); }
+    };
+    World& w = make({});
+    w.start(0);
+    w.create<Drawn>(0, 0).depth = 0;
+    w.create<Drawn>(0, 0).depth = 10;
+    w.create<Drawn>(0, 0).depth = -5;
+    w.create<Drawn>(0, 0).depth = 10;
+    journal.clear();
+    w.runFrame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"10", "10", "0", "-5"}));
+}
+
+TEST_F(WorldTest, RandomIsRepeatableAcrossReseeds) {
+    rt::Random a(5), b(5), c(6);
+    std::vector<double> va, vb, vc;
+    for (int i = 0; i < 3; ++i) {
+        va.push_back(a.real(0, 1));
+        vb.push_back(b.real(0, 1));
+        vc.push_back(c.real(0, 1));
+        a.reseed();
+        b.reseed();
+        c.reseed();
+    }
+    EXPECT_EQ(va, vb);
+    EXPECT_NE(va, vc);
+    int seen[3] = {};
+    for (int i = 0; i < 3000; ++i) ++seen[a.choose({0, 1, 2})];
+    for (int n : seen) EXPECT_GT(n, 800);
+}
+
+} // namespace

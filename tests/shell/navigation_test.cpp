@@ -1,0 +1,234 @@
+// The room graph: icons, option buttons, home controls, the two-finger exit.
+
+#include <gtest/gtest.h>
+
+#include "shell/navigation.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+using game::RoomId;
+using testing_support::Game;
+using testing_support::TempDir;
+
+struct Tap {
+    RoomId from;
+    double x, y;
+    RoomId to;
+    double players = -1, mouseblack = -1; // -1: not checked
+};
+
+TEST(Navigation, EveryIconAndMenuButtonLeadsWhereItShould) {
+    const Tap taps[] = {
+        {game::rmSelect, 212, 250, game::rmGame1menu},
+        {game::rmSelect, 512, 250, game::rmGame2},
+        {game::rmSelect, 812, 250, game::rmGame3menu},
+        {game::rmSelect, 212, 530, game::rmGame4Select},
+        {game::rmSelect, 512, 530, game::rmSoundMenu},
+        {game::rmSelect, 812, 530, game::rmGameSelect, 4},
+        {game::rmGame1menu, 330, 400, game::rmGame1, -1, 1},
+        {game::rmGame1menu, 694, 400, game::rmGame1, -1, 0},
+        {game::rmGame3menu, 330, 400, game::rmGame3big},
+        {game::rmGame3menu, 694, 400, game::rmGame3},
+        {game::rmGameSelect, 300, 410, game::rmFootballMenu, 4},
+        {game::rmGameSelect, 724, 410, game::rmHandMenu, 4},
+        {game::rmFootballMenu, 330, 400, game::rmFootball, 2},
+        {game::rmFootballMenu, 694, 400, game::rmFootball, 4},
+        {game::rmHandMenu, 222, 400, game::rmHandGrab, 2},
+        {game::rmHandMenu, 512, 400, game::rmHandGrab, 3},
+        {game::rmHandMenu, 802, 400, game::rmHandGrab, 4},
+    };
+    for (const Tap& t : taps) {
+        TempDir dir;
+        Game game(dir.str());
+        game.startIn(t.from);
+        game.g().mouseblack = 0.5;
+        game.step();
+        game.tap(t.x, t.y);
+        EXPECT_EQ(game.room(), t.to)
+            << game.world().rooms()[t.from].name << " tap " << t.x << "," << t.y;
+        if (t.players >= 0) {
+            EXPECT_EQ(game.g().players, t.players);
+        }
+        if (t.mouseblack >= 0) {
+            EXPECT_EQ(game.g().mouseblack, t.mouseblack);
+        }
+    }
+}
+
+TEST(Navigation, EveryMenuHasAHomeButton) {
+    for (RoomId menu : {game::rmSoundMenu, game::rmGame1menu, game::rmGame3menu,
+                        game::rmGame4Select, game::rmGameSelect, game::rmFootballMenu,
+                        game::rmHandMenu, game::rmGame4lvl1, game::rmGame4lvl5}) {
+        TempDir dir;
+        Game game(dir.str());
+        game.startIn(menu);
+        game.step();
+        game.tap(72, 72);
+        EXPECT_EQ(game.room(), game::rmSelect) << game.world().rooms()[menu].name;
+    }
+}
+
+TEST(Navigation, MouseColourSurvivesARestart) {
+    TempDir dir;
+    Game game(dir.str());
+    game.startIn(game::rmGame1menu);
+    game.tap(330, 400);
+    ASSERT_EQ(game.room(), game::rmGame1);
+    game.world().restart();
+    game.step();
+    EXPECT_EQ(game.g().mouseblack, 1);
+}
+
+TEST(Navigation, GameSelectAlwaysResetsPlayersToFour) {
+    TempDir dir;
+    Game game(dir.str());
+    game.startIn(game::rmHandMenu);
+    game.tap(222, 400);
+    ASSERT_EQ(game.g().players, 2);
+    game.world().goTo(game::rmGameSelect);
+    game.step();
+    EXPECT_EQ(game.g().players, 4);
+}
+
+TEST(Navigation, PlayerCountButtonsOutsideThePartyMenusOnlySetTheCount) {
+    TempDir dir;
+    Game game(dir.str());
+    game.startIn(game::rmGame4Select);
+    auto& b = game.world().create<game::objPlayerSelect>(500, 500);
+    b.imageIndex = 1;
+    game.tap(500, 500);
+    EXPECT_EQ(game.g().players, 3);
+    EXPECT_EQ(game.room(), game::rmGame4Select);
+}
+
+TEST(Navigation, PartyIconStopsAllSoundsOtherIconsStopNone) {
+    TempDir dir;
+    Game game(dir.str());
+    game.startIn(game::rmSelect);
+    game.step();
+    game.tap(812, 530);
+    int stops = 0;
+    for (const auto& s : game.traceOf("sound")) stops += s["action"] == "stop_all";
+    EXPECT_EQ(stops, 1);
+
+    Game other(dir.str());
+    other.startIn(game::rmSelect);
+    other.step();
+    other.tap(212, 250);
+    for (const auto& s : other.traceOf("sound")) EXPECT_NE(s["action"], "stop_all");
+}
+
+TEST(Navigation, HomeButtonFollowsTheRelease) {
+    TempDir dir;
+    Game game(dir.str());
+    game.startIn(game::rmSoundMenu);
+    auto* home = game.world().first<game::objHomeButton>();
+    game.down(0, 72, 72);
+    game.step();
+    EXPECT_EQ(home->frame(), 1);
+    game.move(0, 400, 400);
+    game.step();
+    EXPECT_EQ(home->frame(), 1) << "sliding out keeps the pressed look";
+    game.up(0);
+    game.step();
+    EXPECT_EQ(home->frame(), 0);
+    EXPECT_EQ(game.room(), game::rmSoundMenu);
+
+    game.down(0, 400, 400);
+    game.step();
+    game.move(0, 80, 70);
+    game.step();
+    game.up(0);
+    game.step();
+    EXPECT_EQ(game.room(), game::rmSelect) << "a press from outside released inside leads home";
+}
+
+class TwoFingerExit : public ::testing::TestWithParam<RoomId> {};
+
+TEST_P(TwoFingerExit, NeedsTheHoldAndASecondFingerInTheCorner) {
+    TempDir dir;
+    Game game(dir.str());
+    game.startIn(GetParam());
+    game.step();
+    const auto* hold = game.world().first<game::objBackG1>();
+    ASSERT_NE(hold, nullptr);
+    const double hx = hold->x, hy = hold->y;
+
+    // One finger, anywhere, never leaves.
+    for (auto [x, y] : {std::pair{hx, hy}, std::pair{950.0, 700.0}}) {
+        game.down(0, x, y);
+        game.step(3);
+        game.up(0);
+        game.step(2);
+        EXPECT_EQ(game.room(), GetParam());
+    }
+    // Corner first: that finger is touch point 0, so nothing happens.
+    game.down(0, 950, 700);
+    game.step();
+    game.down(1, hx, hy);
+    game.step(3);
+    EXPECT_EQ(game.room(), GetParam());
+    game.up(0);
+    game.up(1);
+    game.step();
+    // On the border of the corner area it does not count.
+    game.down(0, hx, hy);
+    game.step();
+    game.down(1, 860, 700);
+    game.step(2);
+    game.move(1, 950, 604);
+    game.step(2);
+    EXPECT_EQ(game.room(), GetParam());
+    // Inside it does, in that frame or the next.
+    game.move(1, 861, 605);
+    game.step(2);
+    EXPECT_EQ(game.room(), game::rmSelect);
+
+    // Both fingers are still down on the select screen; lifting them taps nothing.
+    game.step(3);
+    game.up(1);
+    game.up(0);
+    game.step(3);
+    EXPECT_EQ(game.room(), game::rmSelect);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, TwoFingerExit,
+                         ::testing::Values(game::rmGame1, game::rmGame2, game::rmGame3,
+                                           game::rmGame3big, game::rmFootball, game::rmHandGrab));
+
+TEST(Navigation, AFingerDownWhenTheSelectScreenStartsTapsNothing) {
+    TempDir dir;
+    Game game(dir.str());
+    game.startIn(game::rmSoundMenu);
+    game.down(0, 72, 72);
+    game.step();
+    game.move(0, 212, 250); // slide onto where an icon will be
+    game.world().goTo(game::rmSelect);
+    game.step();
+    ASSERT_EQ(game.room(), game::rmSelect);
+    game.up(0);
+    game.step(2);
+    EXPECT_EQ(game.room(), game::rmSelect);
+    game.tap(212, 250);
+    EXPECT_EQ(game.room(), game::rmGame1menu) << "a new press works again";
+}
+
+TEST(Navigation, ScrOverIsStrict) {
+    TempDir dir;
+    Game game(dir.str());
+    game.startIn(game::rmSelect);
+    const rt::Sprite& home = rt::sprites().get("sprHomeButton"); // 120 x 120
+    struct Case {
+        double px, py;
+        int want;
+    };
+    for (const Case c : {Case{100, 100, 1}, Case{159.9, 100, 1}, Case{160, 100, 0},
+                         Case{40, 100, 0}, Case{100, 40.1, 1}, Case{100, 160, 0}}) {
+        game.move(0, c.px, c.py);
+        game.step();
+        EXPECT_EQ(game::scr_over(game.world(), 100, 100, home), c.want) << c.px << "," << c.py;
+    }
+}
+
+} // namespace
