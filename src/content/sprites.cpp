@@ -33,26 +33,41 @@ const rt::SpriteDef kSprites[] = {
     {"sprHomeG1", 2, 64, 64},
     {"sprBackHold", 1, 96, 96},
     {"sprBackTarget", 6, 150, 150},
+    // The solid edge of play areas: a 100 px block, scaled to the wall it stands for.
+    {"sprWall", 1, 100, 100, rt::SpriteDef::TopLeft},
 };
 
 } // namespace
 
-void registerSprites() {
+void registerShellSprites() {
     rt::SpriteTable& table = rt::sprites();
-    if (!table.all().empty()) return;
     for (const char* name : kBackdrops)
         table.add(rt::SpriteDef{name, 1, rt::kCanvasWidth, rt::kCanvasHeight, kTopLeft, 0, true});
     for (const rt::SpriteDef& def : kSprites) table.add(def);
 }
 
+void registerSprites() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    registerShellSprites();
+    registerCatGameSprites();
+    registerSelectLifeSprites();
+}
+
 void registerFonts() {
     rt::FontTable& table = rt::fonts();
-    if (!table.all().empty()) return;
+    static bool done = false;
+    if (done) return;
+    done = true;
     table.add({"font0", "Comfortaa-Bold.ttf", 30});
     table.add({"font1", "ComicNeue-Bold.otf", 44});
     table.add({"fontPaintball", "lobster.otf", 64});
 }
 
-void registerPaths() {}
+void registerPaths() {
+    if (!rt::paths().all().empty()) return;
+    registerCatGamePaths();
+}
 
 } // namespace game

@@ -5,8 +5,13 @@
 namespace game {
 
 void registerSprites();
+// Each part of the game adds its own sprites; registerSprites() calls them all.
+void registerShellSprites();
+void registerCatGameSprites();
+void registerSelectLifeSprites();
 void registerFonts();
 void registerPaths();
+void registerCatGamePaths(); // the butterflies' flight paths
 
 // Font ids, in the order registerFonts() adds them.
 enum FontId : int { font0, font1, fontPaintball };

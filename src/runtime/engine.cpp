@@ -195,6 +195,7 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
             std::fprintf(stderr, "pawplay: there is no room called %s\n", opt.room.c_str());
             return 2;
         }
+        if (game.directStart) game.directStart(world);
     }
 
     auto recordEvent = [&](long frame, const RawEvent& e) {

@@ -28,6 +28,8 @@ struct GameDefinition {
     std::function<std::vector<RoomDef>()> rooms;         // in room order; the first starts
     std::function<void(World&, const Settings&)> attach; // the game's globals and settings
     std::function<TraceEvent(const World&)> globals;     // name -> value, for the trace's end
+    // Starting in a room other than the first: the globals as start-up leaves them.
+    std::function<void(World&)> directStart;
 };
 
 struct EngineOptions {

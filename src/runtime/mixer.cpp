@@ -8,9 +8,9 @@
 namespace rt {
 namespace {
 
-// Frame steps that are not whole numbers of samples (13 fps is 3392.3… samples)
-// add up with rounding error, so a one-second sound could be left a hair short
-// of its end after 13 frames and play one frame too long. A millionth of a
+// Frame steps that are not whole numbers of samples (29 fps is 1520.7… samples)
+// add up with rounding error, so a one-second sound can be left a hair short of
+// its end after 29 frames and would play one frame too long. A millionth of a
 // sample is far below anything audible and far above the accumulated error.
 constexpr double kEndSlack = 1e-6;
 
@@ -223,7 +223,7 @@ void Mixer::mixFrame(int count, double firstOffset) {
                 q = std::fmod(q, length);
             }
             // While both neighbours lie inside the sound no edge checks are needed. Rounding
-            // down leaves a whole step of margin, so the running sum cannot overshoot.
+            // the run down leaves a whole step of margin, far more than any rounding in q.
             const double room = (length - 1.0 - q) / pitch;
             const int run = room > 0 ? static_cast<int>(std::min<double>(room, count - i)) : 0;
             // Each position is worked out from the run's start rather than summed, so the

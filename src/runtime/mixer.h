@@ -19,8 +19,8 @@ namespace rt {
 class Mixer {
   public:
     static constexpr int kSampleRate = 44100;
-    using Render =
-        std::function<std::vector<float>()>; // mono samples, -1..1, exactly lengthSamples long
+    // Mono samples, -1..1, exactly lengthSamples long.
+    using Render = std::function<std::vector<float>()>;
 
     // Throws std::invalid_argument when framesPerSecond or voices is not positive.
     explicit Mixer(int framesPerSecond = 30, int voices = 24);
@@ -36,9 +36,9 @@ class Mixer {
     // Unknown ids are ignored (play returns false, isPlaying false), so that
     // play(find("meow"), ...) is safe when the sound was never registered.
     bool play(int id, bool loop, int priority); // false when no voice could be had
-    void setPitch(int id,
-                  double pitch); // every playing voice of the sound; 1 = normal; <= 0 ignored
-    void stop(int id);           // every voice of the sound
+    // Every playing voice of the sound; 1 = normal; <= 0 (and NaN) ignored.
+    void setPitch(int id, double pitch);
+    void stop(int id); // every voice of the sound
     void stopAll();
     bool isPlaying(int id) const;
     int voicesInUse() const;
@@ -94,7 +94,7 @@ class Mixer {
     std::vector<float> scratch_; // one frame of mixed samples, reused
 
     // Shared with the audio thread; everything else belongs to the game thread.
-    mutable std::mutex queueLock_;
+    std::mutex queueLock_;
     std::vector<float> queue_; // ring buffer
     std::size_t queueHead_ = 0;
     std::size_t queueSize_ = 0;

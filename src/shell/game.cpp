@@ -42,6 +42,7 @@ rt::GameDefinition pawplay() {
         });
         return g;
     };
+    def.directStart = [](rt::World& world) { G(world).playtime = 2; };
     return def;
 }
 

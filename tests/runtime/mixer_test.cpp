@@ -23,11 +23,11 @@ Mixer::Render constant(int length, float value) {
     return [length, value] { return std::vector<float>(static_cast<std::size_t>(length), value); };
 }
 
-// Sample i holds (i + 1) * kRampStep, so a pulled value tells which sample position it came
-// from; none is zero, so a sound running out or a loop wrapping wrongly shows too.
+// Sample i holds 0.1 + i * kRampStep, so a pulled value tells which sample position it came
+// from, and a sound running out or a loop wrapping wrongly stands out against silence.
 constexpr float kRampStep = 1e-5f;
 double rampAt(double i) {
-    return (i + 1) * kRampStep;
+    return 0.1 + i * kRampStep;
 }
 Mixer::Render ramp(int length) {
     return [length] {
@@ -315,7 +315,7 @@ TEST_P(MixerMixing, OutputFollowsTheVoicePosition) {
             const double b = next < 0 ? 0.0 : rampAt(next);
             expected = static_cast<float>(rampAt(i0) + (b - rampAt(i0)) * (pos - i0));
         }
-        ASSERT_NEAR(out[j], expected, 2e-5) << c.what << ", sample " << j;
+        ASSERT_NEAR(out[j], expected, 1e-6) << c.what << ", sample " << j;
     }
 }
 

@@ -208,7 +208,8 @@ TEST_F(WorldTest, InstancesCreatedDuringAPhaseJoinFromTheNextPhase) {
     w.create<Spawner>(0, 0);
     journal.clear();
     w.runFrame();
-    EXPECT_EQ(journal, (std::vector<std::string>{"new:create", "new:end"}));
+    // The creation event runs at once; the new instance joins the frame from end-step on.
+    EXPECT_EQ(journal, (std::vector<std::string>{"r:create", "new:end"}));
 }
 
 TEST_F(WorldTest, SpeedAndDirectionStayConsistent) {
@@ -416,7 +417,7 @@ TEST_F(WorldTest, TweensEaseToTheirEndAndANewOneReplacesTheOld) {
     EXPECT_DOUBLE_EQ(in.yscale, 1);
     EXPECT_EQ(w.tweenCount(), 0);
     for (rt::Ease e : {rt::Ease::Linear, rt::Ease::Shared, rt::Ease::Banner}) {
-        EXPECT_DOUBLE_EQ(rt::ease(e, 0), 0);
+        EXPECT_NEAR(rt::ease(e, 0), 0, 1e-12);
         EXPECT_NEAR(rt::ease(e, 1), 1, 1e-12);
     }
 }

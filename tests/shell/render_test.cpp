@@ -38,7 +38,11 @@ class SoftwareCanvas {
 TEST(Render, EverySpriteFrameAndFontLoads) {
     game::registerContent();
     SoftwareCanvas sc;
-    EXPECT_NO_THROW(sc.canvas().preloadAll());
+    // Sprites that other suites of this binary add for themselves have no art.
+    EXPECT_NO_THROW(sc.canvas().preloadAll([](const rt::Sprite& s) {
+        return !s.name.starts_with("sprTest") && !s.name.starts_with("sprBench") &&
+               s.name != "sprNoSuchArt";
+    }));
 }
 
 TEST(Render, EveryRoomDrawsItsBackdropAndInstances) {

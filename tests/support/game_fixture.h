@@ -56,7 +56,7 @@ class Game {
     void launch() { world().start(game::rmIntro); }
     // As --room does: the globals as start-up leaves them, the counter untouched.
     void startIn(game::RoomId room) {
-        g().playtime = 2;
+        def_.directStart(world());
         world().start(room);
     }
     void step(int frames = 1) {

@@ -67,9 +67,10 @@ TTF_Font* SdlCanvas::font(int id) {
     return f;
 }
 
-void SdlCanvas::preloadAll() {
+void SdlCanvas::preloadAll(const std::function<bool(const Sprite&)>& which) {
     for (const Sprite& s : sprites().all())
-        for (int i = 0; i < s.frames; ++i) frameTexture(s, i);
+        if (!which || which(s))
+            for (int i = 0; i < s.frames; ++i) frameTexture(s, i);
     for (std::size_t i = 0; i < fonts().all().size(); ++i) font(static_cast<int>(i));
 }
 

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <tuple>
@@ -30,7 +31,7 @@ class SdlCanvas final : public Canvas {
 
     // Loads every frame of every sprite and every font now; throws naming the
     // first one missing.
-    void preloadAll();
+    void preloadAll(const std::function<bool(const Sprite&)>& which = {});
     SDL_Renderer* renderer() const { return renderer_; }
 
   private:
