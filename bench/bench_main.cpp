@@ -64,15 +64,18 @@ void BM_StressBouncers(benchmark::State& state) {
         rt::sprites().add(rt::SpriteDef{"sprBenchWall", 1, 100, 100, rt::SpriteDef::TopLeft});
     }
     rt::World& w = s.session.world();
-    w.start(game::rmCatParty);
-    for (double x = -100; x < 1124; x += 100) {
-        w.create<BenchWall>(x, -100);
-        w.create<BenchWall>(x, 768);
-    }
-    for (double y = 0; y < 768; y += 100) {
-        w.create<BenchWall>(-100, y);
-        w.create<BenchWall>(1024, y);
-    }
+    // A quiet room (nothing in it leaves by itself), closed by four thick walls
+    // just outside the canvas as the game's play areas are.
+    w.start(game::rmGame4Select);
+    auto wall = [&](double x, double y, double wd, double ht) {
+        auto& o = w.create<BenchWall>(x, y);
+        o.xscale = wd / 100;
+        o.yscale = ht / 100;
+    };
+    wall(-200, -200, 1424, 200);
+    wall(-200, 768, 1424, 200);
+    wall(-200, 0, 200, 768);
+    wall(1024, 0, 200, 768);
     for (int i = 0; i < state.range(0); ++i)
         w.create<BenchBall>(w.random().real(20, 1004), w.random().real(20, 748))
             .setMotion(w.random().real(0, 360), w.random().real(2, 20));

@@ -65,9 +65,12 @@ void objController::onDraw() {
     world().drawText(font0, "Butterfly Touch : " + scoreText(g.current_score2), 400, 20, rt::kWhite,
                      rt::HAlign::Left, rt::VAlign::Top);
     world().drawText(font0, "Lives : ", 50, 20, rt::kWhite, rt::HAlign::Left, rt::VAlign::Top);
+    // The icons' row is laid out by their top-left corners, so that the first
+    // cat sits after the label rather than on it, whatever the icon's origin.
     const rt::Sprite& icon = rt::sprites().get("sprLivesCat");
     for (int i = 0; i < g.lives; ++i)
-        world().drawSprite(icon, imageIndex, 130 + i * icon.width, 35);
+        world().drawSprite(icon, imageIndex, 130 + i * icon.width + icon.originX,
+                           35 + icon.originY);
 }
 
 // ---- butterflies --------------------------------------------------------------

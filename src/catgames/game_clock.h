@@ -15,9 +15,9 @@ namespace game {
 struct ClockRow {
     const char* kind;
     double Globals::*score;
-    bool greets;            // stops the sounds and miaows before it starts counting
-    double timeX, timeY;    // from the top-left corner of the visible area
-    double scoreX, scoreY;  // room coordinates
+    bool greets;           // stops the sounds and miaows before it starts counting
+    double timeX, timeY;   // from the top-left corner of the visible area
+    double scoreX, scoreY; // room coordinates
 };
 
 inline constexpr ClockRow kClocks[] = {

@@ -30,8 +30,8 @@ struct ResultsGame {
 };
 
 inline constexpr ResultsGame kResultsGames[] = {
-    {"objTable", "objOptions", "objYes", "objNo", "menuCurrentScore", "menuHighScore",
-     "sprTable1", &Globals::current_score, "highscore", 60, true},
+    {"objTable", "objOptions", "objYes", "objNo", "menuCurrentScore", "menuHighScore", "sprTable1",
+     &Globals::current_score, "highscore", 60, true},
     {"objTable2", "objOptionsG2", "objYesG2", "objNoG2", "menuCurrentScore2", "menuHighScore2",
      "sprTable2", &Globals::current_score2, "highscore2", 0, true},
     {"objTable3", "objOptionsG3", "objYesG3", "objNoG3", "menuCurrentScore3", "menuHighScore3",
@@ -98,7 +98,8 @@ using objOptionsG3 = OptionsButton<2>;
 template <int N> struct YesButton : rt::Instance {
     static constexpr const char* kName = kResultsGames[N].yes;
     double allow = 0;
-    YesButton() { setSprite("sprYes");
+    YesButton() {
+        setSprite("sprYes");
         depth = kDepthOnTable;
     }
     void onTap() override;
@@ -109,7 +110,8 @@ template <int N> struct YesButton : rt::Instance {
 template <int N> struct NoButton : rt::Instance {
     static constexpr const char* kName = kResultsGames[N].no;
     double allow = 0;
-    NoButton() { setSprite("sprNo");
+    NoButton() {
+        setSprite("sprNo");
         depth = kDepthOnTable;
     }
     void onTap() override;
@@ -152,7 +154,8 @@ using menuHighScore3 = HighScoreReadout<2>;
 // until the game's table opens them.
 struct butPlay : rt::Instance {
     double allow = 0;
-    butPlay() { setSprite("sprButPlay");
+    butPlay() {
+        setSprite("sprButPlay");
         depth = kDepthOnTable;
     }
     void onTap() override;
@@ -162,7 +165,8 @@ struct butPlay : rt::Instance {
 };
 struct butHome : rt::Instance {
     double allow = 0;
-    butHome() { setSprite("sprButHome");
+    butHome() {
+        setSprite("sprButHome");
         depth = kDepthOnTable;
     }
     void onTap() override;

@@ -10,6 +10,9 @@
 #include "runtime/world.h"
 #include "shell/navigation.h"
 #include "shell/play_time.h"
+#include "shell/rating.h"
+#include "shell/select_life.h"
+#include "shell/sound_board.h"
 #include "shell/startup.h"
 
 namespace game {
@@ -76,6 +79,21 @@ void addBoundaryWalls(std::vector<rt::Placement>& placed) {
     wall(-t, rt::kCanvasHeight, rt::kCanvasWidth + 2 * t, t);
     wall(-t, 0, t, rt::kCanvasHeight);
     wall(rt::kCanvasWidth, 0, t, rt::kCanvasHeight);
+}
+
+// The select screen's life. The spawner comes first: it reseeds the random
+// generator before the roaming mouse and the cool cat draw theirs. The cat
+// and the rating prompt wait off-screen at the start of their paths, so a cat
+// that stays away and a prompt that is not due are never seen.
+std::vector<rt::Placement> withSelectLife(std::vector<rt::Placement> placed) {
+    placed.push_back(at<objMouseSpawner>(0, 0));
+    placed.push_back(at<objMouseSelect>(512, 390));
+    placed.push_back(at<objSelectVlinder>(0, 0));
+    placed.push_back(at<objSelectVlinder1>(0, 0));
+    placed.push_back(at<objCoolCat>(-140, 704));
+    placed.push_back(at<objRate>(1184, 70));
+    addBoundaryWalls(placed);
+    return placed;
 }
 
 // The timed games' menus: the three play-time buttons in a row below the
@@ -146,13 +164,18 @@ std::vector<rt::RoomDef> roomTable() {
 
     set(rmSelect,
         room("rmSelect", "sprBackSelect",
-             {at<objGame1>(212, 250), at<objGame2>(512, 250), at<objGame3>(812, 250),
-              at<objGame4>(212, 530), at<objMusic>(512, 530), at<objFootballSelect>(812, 530)},
+             withSelectLife({at<objGame1>(212, 250), at<objGame2>(512, 250),
+                             at<objGame3>(812, 250), at<objGame4>(212, 530),
+                             at<objMusic>(512, 530), at<objFootballSelect>(812, 530)}),
              // A finger still down from the room before taps nothing here.
              [](rt::World& w) { w.input().clearPointer(); }));
 
-    set(rmSoundMenu, room("rmSoundMenu", "sprBackSoundMenu", {homeButton()},
-                          [](rt::World& w) { w.sound().stopAll(); }));
+    set(rmSoundMenu,
+        room("rmSoundMenu", "sprBackSoundMenu",
+             {at<objSound>(232, 300), at<objSound1>(512, 300), at<objSound2>(792, 300),
+              at<objSound3>(232, 560), at<objSound4>(512, 560), at<objSound5>(792, 560),
+              homeButton()},
+             [](rt::World& w) { w.sound().stopAll(); }));
 
     set(rmGame1menu,
         room("rmGame1menu", "sprBackGame1menu",

@@ -20,15 +20,19 @@ void addShouts(Buffer& b, int sampleRate, const Loop& loop, int voices, double m
         const double vib = rng.range(4.5, 7.0);
         const double level = gain * rng.range(0.5, 1.0);
         Osc osc;
+        Curve pitch, amp;
         const std::size_t first = static_cast<std::size_t>(std::lround(start * sampleRate));
         const std::size_t n = static_cast<std::size_t>(std::lround(length * sampleRate));
         for (std::size_t k = 0; k < n && first + k < b.size(); ++k) {
-            const double t = static_cast<double>(k) / sampleRate;
-            const double x = t / length;
-            double f = f0 * (x < 0.3 ? lerp(0.9, rise, smooth(x / 0.3)) : lerp(rise, 1.0, smooth((x - 0.3) / 0.7)));
-            f *= 1 + 0.02 * sinCycles(vib * t);
+            const double f = pitch.at(k, sampleRate, [&](double t) {
+                const double x = t / length;
+                const double contour =
+                    x < 0.3 ? lerp(0.9, rise, smooth(x / 0.3)) : lerp(rise, 1.0, smooth((x - 0.3) / 0.7));
+                return f0 * contour * (1 + 0.02 * sinCycles(vib * t));
+            });
+            const double a = amp.at(k, sampleRate, [&](double t) { return gate(t, 0.06, length * 0.6, length * 0.4); });
             osc.advance(f, sampleRate);
-            b[first + k] += level * gate(t, 0.06, length * 0.6, length * 0.4) * osc.saw(f, sampleRate);
+            b[first + k] += level * a * osc.saw(f, sampleRate);
         }
     }
 }
@@ -50,11 +54,13 @@ void crowd(Buffer& out, const Buffer& voices, int count, int sampleRate, const C
     e.set(c.f2, 1.6, sampleRate);
     i3.set(c.f3, 2.2, sampleRate);
     air.set(4500, 0.7, sampleRate);
+    Curve swell;
     runLoop(out, count, sampleRate / 2, [&](int i) {
-        const double t = static_cast<double>(i) / sampleRate;
-        const double swell = 1 - c.swellDepth * (0.5 + 0.2 * sinCycles(s1 * t) +
-                                                  0.15 * sinCycles(s2 * t + 0.3) + 0.15 * sinCycles(s3 * t + 0.6));
-        const double x = c.noiseLevel * swell * hashNoise(c.seed, i) + voices[static_cast<std::size_t>(i)];
+        const double sw = swell.at(static_cast<std::size_t>(i), sampleRate, [&](double t) {
+            return 1 - c.swellDepth *
+                           (0.5 + 0.2 * sinCycles(s1 * t) + 0.15 * sinCycles(s2 * t + 0.3) + 0.15 * sinCycles(s3 * t + 0.6));
+        });
+        const double x = c.noiseLevel * sw * hashNoise(c.seed, i) + voices[static_cast<std::size_t>(i)];
         a.tick(x);
         e.tick(x);
         i3.tick(x);
@@ -79,6 +85,7 @@ void nature(float* out, int count, int sampleRate) {
     Svf wind, leaves;
     leaves.set(3200, 0.7, sampleRate);
     int control = 0;
+    Curve gusts;
     Buffer bed;
     runLoop(bed, count, sampleRate / 4, [&](int i) {
         const double t = static_cast<double>(i) / sampleRate;
@@ -86,7 +93,9 @@ void nature(float* out, int count, int sampleRate) {
             control = kControlEvery - 1;
             wind.set(520 + 260 * sinCycles(w1 * t) + 120 * sinCycles(w2 * t + 0.2), 0.6, sampleRate);
         }
-        const double gust = 0.6 + 0.3 * sinCycles(g1 * t + 0.1) + 0.1 * sinCycles(g2 * t + 0.4);
+        const double gust = gusts.at(static_cast<std::size_t>(i), sampleRate, [&](double u) {
+            return 0.6 + 0.3 * sinCycles(g1 * u + 0.1) + 0.1 * sinCycles(g2 * u + 0.4);
+        });
         const double n = hashNoise(301, i);
         wind.tick(n);
         leaves.tick(n);

@@ -20,19 +20,21 @@ void addWhistleNote(Buffer& b, int sampleRate, double start, double length, doub
                     double toHz, double gain, std::uint64_t seed) {
     double phase = 0;
     Svf breath;
+    Curve pitch, amp;
+    const double release = std::min(0.04, length * 0.3);
     const std::size_t first = static_cast<std::size_t>(std::lround(start * sampleRate));
     const std::size_t n = static_cast<std::size_t>(std::lround(length * sampleRate));
     for (std::size_t k = 0; k < n && first + k < b.size(); ++k) {
-        const double t = static_cast<double>(k) / sampleRate;
-        double f = glide(fromHz, toHz, smooth(t / length));
-        f *= 1 + 0.008 * sinCycles(6.5 * t);
+        const double f = pitch.at(k, sampleRate, [&](double t) {
+            return glide(fromHz, toHz, smooth(t / length)) * (1 + 0.008 * sinCycles(6.5 * t));
+        });
+        const double a = amp.at(k, sampleRate, [&](double t) {
+            return gate(t, std::min(0.025, length * 0.25), length - release, release);
+        });
         if (k % kControlEvery == 0) breath.set(f, 9.0, sampleRate);
-        phase += f / sampleRate;
-        phase -= std::floor(phase);
+        phase = frac(phase + f / sampleRate);
         breath.tick(hashNoise(seed, static_cast<std::int64_t>(k)));
-        const double release = std::min(0.04, length * 0.3);
-        b[first + k] += gain * gate(t, std::min(0.025, length * 0.25), length - release, release) *
-                        (sinCycles(phase) + 0.04 * sinCycles(2 * phase) + 0.35 * breath.band());
+        b[first + k] += gain * a * (sinCycles(phase) + 0.04 * sinCycles(2 * phase) + 0.35 * breath.band());
     }
 }
 

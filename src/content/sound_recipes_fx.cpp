@@ -198,8 +198,7 @@ void flute(float* out, int count, int sampleRate) {
         for (const Blast& bl : kBlasts) amp += gate(t - bl.start, 0.015, bl.length - 0.04, 0.04);
         const double rattle = sinCycles(38 * t);
         const double f = 2900 * (1 + 0.035 * rattle);
-        phase += f / sampleRate;
-        phase -= std::floor(phase);
+        phase = frac(phase + f / sampleRate);
         breath.tick(hashNoise(131, static_cast<std::int64_t>(i)));
         b[i] += amp * (0.75 + 0.25 * rattle) *
                 (0.6 * sinCycles(phase) + 0.09 * sinCycles(2 * phase) + 0.3 * breath.band());

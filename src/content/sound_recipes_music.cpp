@@ -3,6 +3,8 @@
 
 #include "content/sound_recipes.h"
 
+#include <vector>
+
 namespace content::recipes {
 
 using namespace synth;
@@ -23,25 +25,34 @@ struct Score {
     double length(double n) const { return n * loop.seconds() / beats; }
 };
 
+// Walks a note's samples; `f(i, k)` gets the buffer index and the sample
+// count since the note began.
 template <class F> void forNote(Buffer& b, int sampleRate, double start, double length, F&& f) {
     const std::size_t first = static_cast<std::size_t>(std::lround(start * sampleRate));
     const std::size_t n = static_cast<std::size_t>(std::lround(length * sampleRate));
-    for (std::size_t k = 0; k < n && first + k < b.size(); ++k) f(first + k, static_cast<double>(k) / sampleRate);
+    for (std::size_t k = 0; k < n && first + k < b.size(); ++k) f(first + k, k);
 }
 
 // A bright, friendly square lead with a late vibrato.
 void addLead(Buffer& b, int sampleRate, double start, double length, double hz, double gain) {
     Osc osc;
     Svf f;
-    int control = 0;
+    Curve pitch, amp;
     const double release = std::min(0.05, length * 0.3);
-    forNote(b, sampleRate, start, length, [&](std::size_t i, double t) {
-        const double pitch = hz * (1 + 0.006 * smooth((t - 0.12) / 0.1) * sinCycles(5.5 * t));
-        if (control++ % kControlEvery == 0)
+    forNote(b, sampleRate, start, length, [&](std::size_t i, std::size_t k) {
+        if (k % kControlEvery == 0) {
+            const double t = static_cast<double>(k) / sampleRate;
             f.set(std::min(hz * 5, 5000.0) * (0.6 + 0.4 * std::exp(-t / 0.15)), 0.8, sampleRate);
-        osc.advance(pitch, sampleRate);
-        f.tick(0.7 * osc.pulse(pitch, sampleRate, 0.3) + 0.3 * osc.saw(pitch, sampleRate));
-        b[i] += gain * gate(t, 0.008, length - release, release) * (0.75 + 0.25 * std::exp(-t / 0.2)) * f.lp;
+        }
+        const double p = pitch.at(k, sampleRate, [&](double t) {
+            return hz * (1 + 0.006 * smooth((t - 0.12) / 0.1) * sinCycles(5.5 * t));
+        });
+        const double a = amp.at(k, sampleRate, [&](double t) {
+            return gate(t, 0.008, length - release, release) * (0.75 + 0.25 * std::exp(-t / 0.2));
+        });
+        osc.advance(p, sampleRate);
+        f.tick(0.7 * osc.pulse(p, sampleRate, 0.3) + 0.3 * osc.saw(p, sampleRate));
+        b[i] += gain * a * f.lp;
     });
 }
 
@@ -50,47 +61,69 @@ void addLead(Buffer& b, int sampleRate, double start, double length, double hz, 
 void addBass(Buffer& b, int sampleRate, double start, double length, double hz, double gain, double bite) {
     Osc osc;
     Svf f;
-    int control = 0;
+    Curve amp;
     const double release = std::min(0.04, length * 0.3);
-    forNote(b, sampleRate, start, length, [&](std::size_t i, double t) {
-        if (control++ % kControlEvery == 0)
+    forNote(b, sampleRate, start, length, [&](std::size_t i, std::size_t k) {
+        if (k % kControlEvery == 0) {
+            const double t = static_cast<double>(k) / sampleRate;
             f.set(hz * 3 + 200 + bite * std::exp(-t / 0.08), 1.0 + bite / 1000, sampleRate);
+        }
+        const double a = amp.at(k, sampleRate, [&](double t) {
+            return gate(t, 0.004, length - release, release) * (0.6 + 0.4 * std::exp(-t / 0.12));
+        });
         osc.advance(hz, sampleRate);
         f.tick(osc.saw(hz, sampleRate));
-        b[i] += gain * gate(t, 0.004, length - release, release) * (0.6 + 0.4 * std::exp(-t / 0.12)) *
-                (0.55 * osc.sine() + 0.45 * f.lp);
+        b[i] += gain * a * (0.55 * osc.sine() + 0.45 * f.lp);
     });
 }
 
-// Brass: two slightly detuned saws; the filter opens as the note speaks.
+// Brass: two slightly detuned saws; the filter opens as the note speaks, and
+// with `wah` opens and closes again over the note.
 void addBrass(Buffer& b, int sampleRate, double start, double length, double hz, double gain,
-              double bright, double wah = 0) {
+              double bright, double wah = 0, double droop = 1) {
     Osc o1, o2;
     Svf f;
-    int control = 0;
-    const double release = std::min(0.1, length * 0.3);
-    forNote(b, sampleRate, start, length, [&](std::size_t i, double t) {
-        const double x = t / length;
-        const double scoop = 1 - 0.03 * std::exp(-t / 0.03);
-        const double vib = 1 + 0.005 * smooth((t - 0.25) / 0.15) * sinCycles(5.2 * t);
-        const double pitch = hz * scoop * vib;
-        if (control++ % kControlEvery == 0) {
-            const double open = 1 - std::exp(-t / 0.04) + wah * std::sin(kPi * std::min(1.0, x * 1.2));
+    Curve pitch, amp;
+    const double release = std::min(0.12, length * 0.3);
+    forNote(b, sampleRate, start, length, [&](std::size_t i, std::size_t k) {
+        if (k % kControlEvery == 0) {
+            const double t = static_cast<double>(k) / sampleRate;
+            const double open = 1 - std::exp(-t / 0.04) + wah * std::sin(kPi * std::min(1.0, t / length * 1.2));
             f.set(hz * (1.2 + bright * open), 0.9, sampleRate);
         }
-        o1.advance(pitch * 1.003, sampleRate);
-        o2.advance(pitch * 0.997, sampleRate);
-        f.tick(o1.saw(pitch * 1.003, sampleRate) + o2.saw(pitch * 0.997, sampleRate));
-        b[i] += gain * gate(t, 0.03, length - release, release) * f.lp;
+        const double p = pitch.at(k, sampleRate, [&](double t) {
+            const double scoop = 1 - 0.03 * std::exp(-t / 0.03);
+            const double depth = droop < 1 ? 0.02 : 0.005; // a sad note wobbles more
+            const double vib = 1 + depth * smooth((t - 0.12) / 0.12) * sinCycles(5.6 * t);
+            return hz * scoop * vib * glide(1.0, droop, smooth((t - 0.6 * length) / (0.4 * length)));
+        });
+        const double a = amp.at(k, sampleRate, [&](double t) { return gate(t, 0.03, length - release, release); });
+        o1.advance(p * 1.003, sampleRate);
+        o2.advance(p * 0.997, sampleRate);
+        f.tick(o1.saw(p * 1.003, sampleRate) + o2.saw(p * 0.997, sampleRate));
+        b[i] += gain * a * f.lp;
     });
 }
 
-// A soft pad tone: a chorus of two sines and a little octave.
-void addPad(Buffer& b, int sampleRate, double start, double hold, double hz, double gain,
-            double attack, double release) {
-    forNote(b, sampleRate, start, hold + release, [&](std::size_t i, double t) {
-        const double v = sinCycles(hz * t) + sinCycles(hz * 1.0035 * t + 0.25) + 0.2 * sinCycles(2 * hz * t);
-        b[i] += gain * 0.5 * gate(t, attack, hold, release) * v;
+// Soft pad tones, all with one envelope: for each pitch a chorus of two
+// sines and a little octave.
+void addPad(Buffer& b, int sampleRate, double start, double hold, const std::vector<double>& hz,
+            double gain, double attack, double release) {
+    std::vector<Phasor> voices;
+    for (double f : hz) {
+        voices.emplace_back(f, sampleRate);
+        voices.emplace_back(f * 1.0035, sampleRate, 0.25);
+    }
+    Curve amp;
+    forNote(b, sampleRate, start, hold + release, [&](std::size_t i, std::size_t k) {
+        const double a = amp.at(k, sampleRate, [&](double t) { return gate(t, attack, hold, release); });
+        double v = 0;
+        for (std::size_t j = 0; j < voices.size(); j += 2) {
+            Phasor& p = voices[j];
+            v += 0.4 * p.s * p.c; // the octave: sin 2x = 2 sin x cos x
+            v += p.next() + voices[j + 1].next();
+        }
+        b[i] += gain * 0.5 * a * v;
     });
 }
 
@@ -98,12 +131,14 @@ void addPad(Buffer& b, int sampleRate, double start, double hold, double hz, dou
 void addSlide(Buffer& b, int sampleRate, double start, double length, double fromHz, double toHz,
               double gain) {
     double phase = 0;
-    forNote(b, sampleRate, start, length, [&](std::size_t i, double t) {
-        const double f = glide(fromHz, toHz, smooth(t / (0.3 * length)));
-        phase += f / sampleRate;
-        phase -= std::floor(phase);
-        b[i] += gain * gate(t, 0.08, length * 0.4, length * 0.6) * std::exp(-t / length) *
-                (sinCycles(phase) + 0.08 * sinCycles(2 * phase));
+    Curve pitch, amp;
+    forNote(b, sampleRate, start, length, [&](std::size_t i, std::size_t k) {
+        const double f = pitch.at(k, sampleRate, [&](double t) { return glide(fromHz, toHz, smooth(t / (0.3 * length))); });
+        const double a = amp.at(k, sampleRate, [&](double t) {
+            return gate(t, 0.08, length * 0.4, length * 0.6) * std::exp(-t / length);
+        });
+        phase = frac(phase + f / sampleRate);
+        b[i] += gain * a * (sinCycles(phase) + 0.08 * sinCycles(2 * phase));
     });
 }
 
@@ -112,29 +147,52 @@ void addRobot(Buffer& b, int sampleRate, double start, double length, double hz,
     Osc osc;
     OnePole soft;
     soft.cutoff(5000, sampleRate);
-    const int hold = std::max(1, sampleRate / 5500);
+    const std::size_t hold = static_cast<std::size_t>(std::max(1, sampleRate / 5500));
     double held = 0;
     const double release = std::min(0.03, length * 0.3);
-    int k = 0;
-    forNote(b, sampleRate, start, length, [&](std::size_t i, double t) {
+    Curve amp;
+    forNote(b, sampleRate, start, length, [&](std::size_t i, std::size_t k) {
         osc.advance(hz, sampleRate);
-        if (k++ % hold == 0) {
+        if (k % hold == 0) {
+            const double t = static_cast<double>(k) / sampleRate;
             const double v = (0.5 * osc.pulse(hz, sampleRate, 0.5) + 0.5 * osc.saw(hz, sampleRate)) *
                              (0.6 + 0.4 * sinCycles(60 * t));
             held = std::round(v * 6) / 6;
         }
-        b[i] += gain * gate(t, 0.004, length - release, release) * soft.lowpass(held);
+        const double a = amp.at(k, sampleRate, [&](double t) { return gate(t, 0.004, length - release, release); });
+        b[i] += gain * a * soft.lowpass(held);
     });
 }
 
-void kick(Buffer& b, int sampleRate, double t, double gain) { addThump(b, sampleRate, t, 130, 50, 0.025, 0.12, gain); }
-void snare(Buffer& b, int sampleRate, double t, double gain, std::uint64_t seed) {
-    addNoiseBurst(b, sampleRate, t, 0.14, 1800, 0.8, gain, seed);
-    addThump(b, sampleRate, t, 230, 180, 0.02, 0.04, gain * 0.4);
+// The drums and the chord stabs repeat unchanged, so each is synthesised
+// once and dropped in wherever it plays.
+struct Sample {
+    Buffer sound;
+    void play(Buffer& b, int sampleRate, double start, double gain) const {
+        const std::size_t first = static_cast<std::size_t>(std::lround(start * sampleRate));
+        for (std::size_t k = 0; k < sound.size() && first + k < b.size(); ++k) b[first + k] += gain * sound[k];
+    }
+};
+
+template <class F> Sample prerender(int sampleRate, double seconds, F&& f) {
+    Sample s{Buffer(static_cast<std::size_t>(std::lround(seconds * sampleRate)), 0.0)};
+    f(s.sound);
+    return s;
 }
-void hat(Buffer& b, int sampleRate, double t, double gain, std::uint64_t seed) {
-    addNoiseBurst(b, sampleRate, t, 0.04, 8000, 0.9, gain, seed);
-}
+
+struct Kit {
+    Sample kick, snare, hat;
+    explicit Kit(int sampleRate)
+        : kick(prerender(sampleRate, 0.72,
+                         [&](Buffer& b) { addThump(b, sampleRate, 0, 130, 50, 0.025, 0.12, 1.0); })),
+          snare(prerender(sampleRate, 0.25,
+                          [&](Buffer& b) {
+                              addNoiseBurst(b, sampleRate, 0, 0.14, 1800, 0.8, 1.0, 401);
+                              addThump(b, sampleRate, 0, 230, 180, 0.02, 0.04, 0.4);
+                          })),
+          hat(prerender(sampleRate, 0.04,
+                        [&](Buffer& b) { addNoiseBurst(b, sampleRate, 0, 0.04, 8000, 0.9, 1.0, 402); })) {}
+};
 
 double hz(int midi) { return midiHz(midi); }
 
@@ -173,6 +231,18 @@ void selectSong(float* out, int count, int sampleRate) {
                                           kAm, kF,  kG,  kC,  kC,  kF,  kF,  kG,  kG,  kEm, kEm,
                                           kAm, kAm, kF,  kF,  kG,  kG,  kDm, kG,  kC,  kC};
 
+    const Chord* kinds[] = {&kC, &kAm, &kF, &kG, &kEm, &kDm};
+    Sample stabs[6];
+    for (int k = 0; k < 6; ++k)
+        stabs[k] = prerender(sampleRate, 0.84, [&](Buffer& sb) {
+            for (int tone : kinds[k]->tones) addMallet(sb, sampleRate, 0, hz(tone), 0.12, 1.0);
+        });
+    auto stab = [&](const Chord& c) -> const Sample& {
+        int k = 0;
+        while (kinds[k] != &c) ++k;
+        return stabs[k];
+    };
+
     Buffer b = makeBuffer(count, sampleRate, 1.5);
     for (const Note& n : kTune) {
         addLead(b, sampleRate, s.time(n.beat), s.length(n.beats) * 0.92, hz(n.midi), 0.28);
@@ -187,17 +257,18 @@ void selectSong(float* out, int count, int sampleRate) {
         addBass(b, sampleRate, s.time(beat), s.length(0.9), hz(second ? c.root - 5 : c.root), 0.5, 300);
         if (h % 4 == 3) addBass(b, sampleRate, s.time(beat + 1.5), s.length(0.4), hz(c.root + 7), 0.35, 300);
         // Pah: a soft chord on the off-beat.
-        for (int tone : c.tones) addMallet(b, sampleRate, s.time(beat + 1), hz(tone), 0.12, 0.09);
+        stab(c).play(b, sampleRate, s.time(beat + 1), 0.09);
     }
+    const Kit kit(sampleRate);
     for (int beat = 0; beat < 64; ++beat) {
-        if (beat % 2 == 0) kick(b, sampleRate, s.time(beat), 0.6);
-        else snare(b, sampleRate, s.time(beat), 0.22, 400 + static_cast<std::uint64_t>(beat));
-        hat(b, sampleRate, s.time(beat), 0.06, 500 + static_cast<std::uint64_t>(beat));
-        hat(b, sampleRate, s.time(beat + 0.5), 0.1, 600 + static_cast<std::uint64_t>(beat));
+        if (beat % 2 == 0) kit.kick.play(b, sampleRate, s.time(beat), 0.6);
+        else kit.snare.play(b, sampleRate, s.time(beat), 0.22);
+        kit.hat.play(b, sampleRate, s.time(beat), 0.06);
+        kit.hat.play(b, sampleRate, s.time(beat + 0.5), 0.1);
     }
     // A little roll into the top.
-    snare(b, sampleRate, s.time(63.5), 0.16, 700);
-    snare(b, sampleRate, s.time(63.75), 0.2, 701);
+    kit.snare.play(b, sampleRate, s.time(63.5), 0.16);
+    kit.snare.play(b, sampleRate, s.time(63.75), 0.2);
     foldTail(b, count);
     copyOut(b, out, count);
 }
@@ -219,8 +290,9 @@ void musicForCats(float* out, int count, int sampleRate) {
     for (int c = 0; c < 6; ++c) {
         const double start = s.time(c * 4.0);
         const double hold = s.length(4.0);
-        addPad(b, sampleRate, start, hold, hz(kChords[c][0]), 0.35, 1.2, 2.0);
-        for (int k = 1; k < 5; ++k) addPad(b, sampleRate, start + 0.05 * k, hold, hz(kChords[c][k]), 0.12, 1.5, 2.5);
+        addPad(b, sampleRate, start, hold, {hz(kChords[c][0])}, 0.35, 1.2, 2.0);
+        addPad(b, sampleRate, start, hold,
+               {hz(kChords[c][1]), hz(kChords[c][2]), hz(kChords[c][3]), hz(kChords[c][4])}, 0.12, 1.5, 2.5);
     }
     static constexpr Note kTones[] = {
         {0.5, 2.5, 79}, {3, 1.5, 76},  {4.5, 3, 76},  {7.5, 1.5, 72}, {9, 3, 72},  {12, 2, 74},
@@ -256,14 +328,14 @@ void copyCat(float* out, int count, int sampleRate) {
             addBass(b, sampleRate, s.time(bar * 4 + e * 0.5), s.length(0.45), hz(kRoots[bar] + kBassLine[e]),
                     0.45, 1800);
         if (bar % 2 == 0)
-            for (int tone : kPads[bar / 2]) addPad(b, sampleRate, s.time(bar * 4), s.length(7.6), hz(tone), 0.05, 0.3, 0.3);
+            addPad(b, sampleRate, s.time(bar * 4), s.length(7.6),
+                   {hz(kPads[bar / 2][0]), hz(kPads[bar / 2][1]), hz(kPads[bar / 2][2])}, 0.05, 0.3, 0.3);
     }
+    const Kit kit(sampleRate);
     for (int beat = 0; beat < 32; ++beat) {
-        kick(b, sampleRate, s.time(beat), 0.55);
-        if (beat % 2 == 1) snare(b, sampleRate, s.time(beat), 0.3, 800 + static_cast<std::uint64_t>(beat));
-        for (int q = 0; q < 4; ++q)
-            hat(b, sampleRate, s.time(beat + 0.25 * q), q == 2 ? 0.09 : 0.05,
-                900 + static_cast<std::uint64_t>(beat * 4 + q));
+        kit.kick.play(b, sampleRate, s.time(beat), 0.55);
+        if (beat % 2 == 1) kit.snare.play(b, sampleRate, s.time(beat), 0.3);
+        for (int q = 0; q < 4; ++q) kit.hat.play(b, sampleRate, s.time(beat + 0.25 * q), q == 2 ? 0.09 : 0.05);
     }
     foldTail(b, count);
     copyOut(b, out, count);
@@ -298,21 +370,7 @@ void lose(float* out, int count, int sampleRate) {
     Buffer b = makeBuffer(count, sampleRate);
     static constexpr int kNotes[4] = {62, 61, 60, 59};
     for (int k = 0; k < 3; ++k) addBrass(b, sampleRate, 0.02 + 0.33 * k, 0.3, hz(kNotes[k]), 0.5, 2.5, 2.5);
-    Osc o1, o2;
-    Svf f;
-    const double start = 1.0, length = 0.48;
-    const std::size_t first = static_cast<std::size_t>(std::lround(start * sampleRate));
-    for (std::size_t i = first; i < b.size(); ++i) {
-        const double t = static_cast<double>(i - first) / sampleRate;
-        if (t >= length) break;
-        const double pitch = hz(kNotes[3]) * (1 + 0.02 * smooth((t - 0.1) / 0.1) * sinCycles(6 * t)) *
-                             glide(1.0, 0.94, smooth((t - 0.3) / 0.18));
-        if ((i - first) % kControlEvery == 0) f.set(pitch * (1.2 + 2.5 * std::sin(kPi * t / length)), 0.9, sampleRate);
-        o1.advance(pitch * 1.003, sampleRate);
-        o2.advance(pitch * 0.997, sampleRate);
-        f.tick(o1.saw(pitch, sampleRate) + o2.saw(pitch, sampleRate));
-        b[i] += 0.5 * gate(t, 0.03, length - 0.12, 0.12) * f.lp;
-    }
+    addBrass(b, sampleRate, 1.0, 0.48, hz(kNotes[3]), 0.5, 2.5, 2.5, 0.94);
     b.resize(static_cast<std::size_t>(count));
     fadeEnds(b, sampleRate, 0.002, 0.02);
     copyOut(b, out, count);

@@ -145,7 +145,7 @@ void addBell(Buffer& b, int sampleRate, double start, double hz, double decay, d
     double amp[3];
     for (int j = 0; j < 3; ++j) amp[j] = hz * kRatio[j] < 0.45 * sampleRate ? kAmp[j] : 0.0;
     Decay strike(0.0008, sampleRate);
-    forEvent(b, sampleRate, start, decay * 9, [&](std::size_t i, std::size_t) {
+    forEvent(b, sampleRate, start, decay * 8, [&](std::size_t i, std::size_t) {
         double v = 0;
         for (int j = 0; j < 3; ++j) v += amp[j] * d[j].next() * p[j].next();
         b[i] += gain * (1 - strike.next()) * v;
@@ -157,9 +157,9 @@ void addMallet(Buffer& b, int sampleRate, double start, double hz, double decay,
     Phasor p1(hz, sampleRate), p2(hz * 3.93, sampleRate);
     Decay d1(decay, sampleRate), d2(decay * 0.18, sampleRate), strike(0.0012, sampleRate);
     Curve fade;
-    forEvent(b, sampleRate, start, decay * 8, [&](std::size_t i, std::size_t k) {
+    forEvent(b, sampleRate, start, decay * 7, [&](std::size_t i, std::size_t k) {
         const double v = d1.next() * p1.next() + overtone * d2.next() * p2.next();
-        const double f = fade.at(k, sampleRate, [&](double t) { return tail(t, decay * 8, 0.125); });
+        const double f = fade.at(k, sampleRate, [&](double t) { return tail(t, decay * 7, 0.15); });
         b[i] += gain * (1 - strike.next()) * f * v;
     });
 }
@@ -182,10 +182,10 @@ void addThump(Buffer& b, int sampleRate, double start, double fromHz, double toH
     double phase = 0;
     Decay fall(sweep, sampleRate);
     Curve env;
-    forEvent(b, sampleRate, start, decay * 8, [&](std::size_t i, std::size_t k) {
+    forEvent(b, sampleRate, start, decay * 6, [&](std::size_t i, std::size_t k) {
         const double f = toHz + (fromHz - toHz) * fall.next();
         phase = frac(phase + f / sampleRate);
-        const double e = env.at(k, sampleRate, [&](double t) { return hit(t, 0.002, decay) * tail(t, decay * 8, 0.125); });
+        const double e = env.at(k, sampleRate, [&](double t) { return hit(t, 0.002, decay) * tail(t, decay * 6, 0.15); });
         b[i] += gain * e * sinCycles(phase);
     });
 }
@@ -237,7 +237,7 @@ void renderPurr(Buffer& out, int count, int sampleRate, const PurrShape& p, bool
         const double t = static_cast<double>(i) / sampleRate;
         // The breath in runs a little faster than the breath out.
         const double pos = rate * t + rate * 0.05 / (kTau * breathHz) * sinCycles(breathHz * t);
-        const double n = std::floor(pos);
+        const double n = static_cast<double>(static_cast<std::int64_t>(pos)); // pos >= 0
         if (n != lastPulse) {
             lastPulse = n;
             const double id = loop ? std::fmod(n, pulses) : n;

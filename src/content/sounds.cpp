@@ -64,14 +64,24 @@ const std::vector<Entry>& entries() {
 // bright whistle at the same number sound about equally loud.
 struct Biquad {
     double b0, b1, b2, a1, a2;
-    double z1 = 0, z2 = 0;
-    double tick(double x) {
-        const double y = b0 * x + z1;
-        z1 = b1 * x - a1 * y + z2;
-        z2 = b2 * x - a2 * y;
-        return y;
-    }
 };
+
+// Weights a whole signal; local copies keep the filter state in registers.
+std::vector<double> weighted(const std::vector<float>& s, Biquad f, Biquad g) {
+    std::vector<double> out(s.size());
+    double fz1 = 0, fz2 = 0, gz1 = 0, gz2 = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const double x = s[i];
+        const double y = f.b0 * x + fz1;
+        fz1 = f.b1 * x - f.a1 * y + fz2;
+        fz2 = f.b2 * x - f.a2 * y;
+        const double z = g.b0 * y + gz1;
+        gz1 = g.b1 * y - g.a1 * z + gz2;
+        gz2 = g.b2 * y - g.a2 * z;
+        out[i] = z;
+    }
+    return out;
+}
 
 Biquad highShelf(int sampleRate) {
     const double f0 = 1681.974450955533, gainDb = 3.999843853973347, q = 0.7071752369554196;
@@ -94,13 +104,12 @@ Biquad lowCut(int sampleRate) {
 // loudest one, so that a short bonk is judged by its sound, not by the
 // silence after it.
 double loudness(const std::vector<float>& s, int sampleRate) {
-    Biquad shelf = highShelf(sampleRate), cut = lowCut(sampleRate);
+    const std::vector<double> w = weighted(s, highShelf(sampleRate), lowCut(sampleRate));
     const std::size_t block = std::max<std::size_t>(1, static_cast<std::size_t>(sampleRate / 50));
     std::vector<double> powers;
     double sum = 0;
     std::size_t inBlock = 0;
-    for (float x : s) {
-        const double y = cut.tick(shelf.tick(x));
+    for (double y : w) {
         sum += y * y;
         if (++inBlock == block) {
             powers.push_back(sum / static_cast<double>(block));

@@ -68,6 +68,7 @@ void registerFonts() {
 void registerPaths() {
     if (!rt::paths().all().empty()) return;
     registerCatGamePaths();
+    registerSelectPaths();
 }
 
 } // namespace game

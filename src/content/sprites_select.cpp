@@ -4,6 +4,28 @@
 namespace game {
 
 // The select screen's life, the sound board and the rating prompt.
-void registerSelectLifeSprites() {}
+void registerSelectLifeSprites() {
+    constexpr auto kCentre = rt::SpriteDef::Centre;
+    static const rt::SpriteDef kSprites[] = {
+        // name, frames, width, height, origin, box inset
+        {"sprPathMouse", 4, 70, 46},
+        // The roaming mouse's box is what bounces off the screen's edges.
+        {"sprMouseSelect", 4, 80, 54},
+        {"sprSelectVlinder", 4, 80, 70},
+        {"sprSelectVlinder1", 4, 80, 70},
+        // Frames 0 and 1 are the cat's two looks, not an animation.
+        {"sprCoolCat", 2, 220, 200},
+        {"sprRate", 2, 300, 150},
+        {"sprRate1", 2, 300, 150},
+        {"sprSound0", 1, 200, 200, kCentre, 8},
+        {"sprSound1", 1, 200, 200, kCentre, 8},
+        {"sprSound2", 1, 200, 200, kCentre, 8},
+        {"sprSound3", 1, 200, 200, kCentre, 8},
+        {"sprSound4", 1, 200, 200, kCentre, 8},
+        {"sprSound5", 1, 200, 200, kCentre, 8},
+    };
+    rt::SpriteTable& table = rt::sprites();
+    for (const rt::SpriteDef& def : kSprites) table.add(def);
+}
 
 } // namespace game

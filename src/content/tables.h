@@ -12,6 +12,7 @@ void registerSelectLifeSprites();
 void registerFonts();
 void registerPaths();
 void registerCatGamePaths(); // the butterflies' flight paths
+void registerSelectPaths();  // the select screen's mice, butterflies, cat and rating prompt
 
 // Font ids, in the order registerFonts() adds them.
 enum FontId : int { font0, font1, fontPaintball };

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -298,9 +299,16 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
 }
 
 bool displayAvailable() {
-    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+#if defined(__linux__) && !defined(__ANDROID__)
+    // Without a display server there is nothing to probe; asking SDL would only
+    // have it fall back to its offscreen driver.
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if ((!driver || !*driver) && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        return false;
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    const bool ok = SDL_GetNumVideoDisplays() > 0;
+    const std::string name = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const bool ok = SDL_GetNumVideoDisplays() > 0 && name != "offscreen" && name != "dummy";
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return ok;
 }

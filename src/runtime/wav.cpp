@@ -69,7 +69,11 @@ bool writeWav(const std::filesystem::path& path, const std::vector<float>& sampl
 
     std::filesystem::path dir = path.parent_path();
     if (dir.empty()) dir = ".";
-    std::string tmp = (dir / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+    // Built piecewise: GCC 12 at -O3 misreads the one-expression form as an overlapping copy.
+    std::string name = ".";
+    name += path.filename().string();
+    name += ".tmp-XXXXXX";
+    std::string tmp = (dir / name).string();
     const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) return false;
     // mkostemp makes the file private; a sound file is for everyone to read.

@@ -50,23 +50,23 @@ struct objMouseSelect : rt::Instance {
 };
 
 // The two butterflies: one design, each on its own looping path.
-struct VlinderRow {
+struct SelectVlinderRow {
     const char* kind;
     const char* sprite;
     const char* path;
 };
-inline constexpr VlinderRow kVlinders[] = {
+inline constexpr SelectVlinderRow kSelectVlinders[] = {
     {"objSelectVlinder", "sprSelectVlinder", "pSelectVlinder"},
     {"objSelectVlinder1", "sprSelectVlinder1", "pSelectVlinder1"},
 };
 
 template <int N> struct SelectVlinder : rt::Instance {
-    static constexpr const char* kName = kVlinders[N].kind;
-    SelectVlinder() { setSprite(kVlinders[N].sprite); }
+    static constexpr const char* kName = kSelectVlinders[N].kind;
+    SelectVlinder() { setSprite(kSelectVlinders[N].sprite); }
     void onCreate() override {
         depth = kDepthButterfly;
         imageSpeed = 0.3;
-        startPath(kVlinders[N].path, 3, rt::PathEnd::Restart, true);
+        startPath(kSelectVlinders[N].path, 3, rt::PathEnd::Restart, true);
     }
     void onStep() override { angle = direction(); }
 };

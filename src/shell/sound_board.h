@@ -40,7 +40,7 @@ template <int N> struct SoundButton : rt::Instance {
         rt::Sound& sound = world().sound();
         sound.stopAll();
         sound.play(row.sound, row.loop, row.priority);
-        if (row.alongside) sound.play(row.alongside, row.loop, row.priority);
+        if constexpr (row.alongside != nullptr) sound.play(row.alongside, row.loop, row.priority);
     }
 };
 using objSound = SoundButton<0>;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catgames/butterflies.h"
@@ -61,6 +62,14 @@ class RecordingCanvas final : public rt::Canvas {
         int n = 0;
         for (const rt::SpriteDraw& d : sprites) n += d.sprite->name == "sprLivesCat";
         return n;
+    }
+    // Top-left corners of the cats in the row, left to right.
+    std::vector<std::pair<double, double>> livesCatCorners() const {
+        std::vector<std::pair<double, double>> corners;
+        for (const rt::SpriteDraw& d : sprites)
+            if (d.sprite->name == "sprLivesCat")
+                corners.emplace_back(d.x - d.sprite->originX, d.y - d.sprite->originY);
+        return corners;
     }
     bool drew(const std::string& text) const {
         for (const Text& t : texts)
@@ -168,7 +177,8 @@ TEST(Butterflies, LivesShowAsCatsAndTheFourthEscapeEndsTheGame) {
     EXPECT_TRUE(hud.drew("Butterfly Touch : 0"));
     EXPECT_TRUE(hud.drew("Lives : "));
     ASSERT_EQ(hud.livesCats(), 3);
-    EXPECT_EQ(hud.sprites.back().x, 130 + 2 * 60);
+    EXPECT_EQ(hud.livesCatCorners(),
+              (std::vector<std::pair<double, double>>{{130, 35}, {190, 35}, {250, 35}}));
 
     for (int escape = 1; escape <= 3; ++escape) {
         const auto& b = game.world().create<game::objVlinder1>(600, 768);

@@ -1,0 +1,248 @@
+// The select screen's life: path mice in groups, the roaming mouse, the
+// butterflies, the cool cat and the select song, and the rule that none of it
+// ever hides an icon.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "content/sounds.h"
+#include "shell/navigation.h"
+#include "shell/rating.h"
+#include "shell/select_life.h"
+#include "shell/sound_board.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+using testing_support::Game;
+using testing_support::TempDir;
+
+TEST(SelectLife, PathMiceComeInGroupsOfOneToThree) {
+    TempDir dir;
+    Game game(dir.str());
+    game.startIn(game::rmSelect);
+    std::vector<int> groupSizes;
+    long lastRelease = -1, lastEmptied = -1;
+    int before = 0;
+    for (long f = 1; f <= 60000; ++f) {
+        game.step();
+        const int now = game.world().count<game::objPathMouse>();
+        if (now > before) {
+            ASSERT_EQ(now, before + 1) << "one mouse at a time, frame " << f;
+            if (before == 0) {
+                // The first group is set up when the room starts, every later
+                // one on the first frame without a mouse; its first mouse
+                // comes 61 frames after the set-up.
+                const long setUp = groupSizes.empty() ? 0 : lastEmptied + 1;
+                ASSERT_EQ(f, setUp + 61) << "group " << groupSizes.size();
+                groupSizes.push_back(1);
+            } else {
+                ASSERT_EQ(f, lastRelease + 41) << "a group's mice follow 41 frames apart";
+                ASSERT_LE(++groupSizes.back(), 3) << "frame " << f;
+            }
+            lastRelease = f;
+        }
+        if (now == 0 && before > 0) lastEmptied = f;
+        before = now;
+    }
+    ASSERT_GE(groupSizes.size(), 40u);
+    int bySize[4] = {};
+    for (int s : groupSizes) ++bySize[s];
+    // Chances 1/4, 1/2, 1/4; loose bounds for a few dozen groups.
+    const double n = static_cast<double>(groupSizes.size());
+    EXPECT_GT(bySize[1], n * 0.1);
+    EXPECT_GT(bySize[2], n * 0.3);
+    EXPECT_LT(bySize[2], n * 0.7);
+    EXPECT_GT(bySize[3], n * 0.1);
+}
+
+TEST(SelectLife, RoamingMouseKeepsItsSpeedAndStaysOnScreenForAnHour) {
+    TempDir dir;
+    Game game(dir.str());
+    game.startIn(game::rmSelect);
+    const game::objMouseSelect* mouse = game.world().first<game::objMouseSelect>();
+    ASSERT_NE(mouse, nullptr);
+    int compassTurns = 0;
+    double lastDirection = mouse->direction();
+    for (long f = 1; f <= 108000; ++f) {
+        game.step();
+        ASSERT_NEAR(mouse->speed(), 10, 1e-9) << "frame " << f;
+        const rt::Rect b = mouse->box();
+        ASSERT_TRUE(b.left >= 0 && b.right <= rt::kCanvasWidth && b.top >= 0 &&
+                    b.bottom <= rt::kCanvasHeight)
+            << "frame " << f << " at " << mouse->x << "," << mouse->y;
+        ASSERT_EQ(mouse->angle, mouse->direction()) << "frame " << f;
+        if (f > 60) {
+            ASSERT_NEAR(std::remainder(mouse->direction(), 45), 0, 1e-9)
+                << "only compass directions after the first turn, frame " << f;
+        }
+        compassTurns += mouse->direction() != lastDirection;
+        lastDirection = mouse->direction();
+    }
+    EXPECT_GT(compassTurns, 1000) << "it keeps turning";
+}
+
+TEST(SelectLife, CoolCatWalksOnAboutTwoVisitsInThree) {
+    TempDir dir;
+    Game game(dir.str());
+    game.startIn(game::rmSelect);
+    int walks = 0, looks[2] = {};
+    constexpr int kVisits = 300;
+    for (int visit = 0; visit < kVisits; ++visit) {
+        const game::objCoolCat* cat = game.world().first<game::objCoolCat>();
+        ASSERT_NE(cat, nullptr);
+        const double x0 = cat->x;
+        game.step(59);
+        ASSERT_EQ(cat->x, x0) << "waits at least 60 frames";
+        game.step(242);
+        const bool walked = cat->x != x0;
+        ASSERT_EQ(walked, cat->type != 2) << "visit " << visit << " type " << cat->type;
+        if (walked) {
+            ++walks;
+            ++looks[cat->frame()];
+            ASSERT_EQ(cat->frame(), cat->type) << "type 1 walks in its second look";
+        }
+        game.world().restart();
+        game.step();
+    }
+    EXPECT_GT(walks, kVisits * 0.55);
+    EXPECT_LT(walks, kVisits * 0.78);
+    EXPECT_GT(looks[0], walks / 3);
+    EXPECT_GT(looks[1], walks / 3);
+}
+
+TEST(SelectLife, CoolCatWalksOnceAndStaysAtItsPathsEnd) {
+    TempDir dir;
+    Game game(dir.str());
+    game.startIn(game::rmSelect);
+    game::objCoolCat* cat = game.world().first<game::objCoolCat>();
+    cat->type = 0;
+    game.step(300 + 400);
+    ASSERT_EQ(cat->path(), nullptr) << "the stroll is over";
+    const double x = cat->x, y = cat->y;
+    game.step(2000);
+    EXPECT_EQ(cat->x, x);
+    EXPECT_EQ(cat->y, y);
+}
+
+struct SongCase {
+    const char* name;
+    game::RoomId via;                           // the room visited before coming back
+    std::function<void(Game&)> whileAway;       // what happens there
+    double homeX, homeY;                        // the way back
+    bool songRestarts;
+};
+
+TEST(SelectLife, SelectSongStartsOnlyWhenSilent) {
+    const SongCase cases[] = {
+        {"back from the sound board's music", game::rmSoundMenu,
+         [](Game& g) {
+             auto* music = g.world().first<game::objSound>();
+             g.tap(music->x, music->y);
+         },
+         72, 72, true},
+        // As after a results table that plays the song: it goes on, and
+        // nothing else is stopped.
+        {"back while the song plays on", game::rmGame1menu,
+         [](Game& g) { g.world().sound().play("sfxCatcall"); }, 72, 72, false},
+    };
+    for (const SongCase& c : cases) {
+        TempDir dir;
+        Game game(dir.str());
+        game.startIn(game::rmSelect);
+        game.step();
+        game.world().goTo(c.via);
+        game.step();
+        ASSERT_EQ(game.room(), c.via);
+        c.whileAway(game);
+        game.step(5);
+        const std::size_t soundsBefore = game.traceOf("sound").size();
+        game.tap(c.homeX, c.homeY);
+        ASSERT_EQ(game.room(), game::rmSelect) << c.name;
+        const auto sounds = game.traceOf("sound");
+        std::vector<std::string> onReturn;
+        for (std::size_t i = soundsBefore; i < sounds.size(); ++i)
+            onReturn.push_back(sounds[i]["action"].get<std::string>() +
+                               (sounds[i].contains("sound")
+                                    ? " " + sounds[i]["sound"].get<std::string>()
+                                    : ""));
+        if (c.songRestarts) {
+            EXPECT_EQ(onReturn, (std::vector<std::string>{"stop_all", "play sfxSelectSong"}))
+                << c.name;
+            EXPECT_EQ(sounds.back()["loop"], true);
+            EXPECT_EQ(sounds.back()["priority"], 1);
+            EXPECT_FALSE(game.world().sound().isPlaying("musicForcats")) << c.name;
+            EXPECT_FALSE(game.world().sound().isPlaying("sfxCatPurr")) << c.name;
+        } else {
+            EXPECT_TRUE(onReturn.empty()) << c.name << ": " << onReturn.front();
+            EXPECT_TRUE(game.world().sound().isPlaying("sfxCatcall")) << c.name;
+        }
+        EXPECT_TRUE(game.world().sound().isPlaying("sfxSelectSong")) << c.name;
+        EXPECT_EQ(game.mixer().voicesInUse(), c.songRestarts ? 1 : 2) << c.name;
+    }
+}
+
+// The drawn outline of a sprite turned by `degrees` against an icon's
+// picture: the smallest gap over the separating axes, negative when they overlap.
+double gap(double cx, double cy, double w, double h, double degrees, const rt::Rect& icon) {
+    const double a = degrees * std::numbers::pi / 180;
+    const double ux = std::cos(a), uy = -std::sin(a); // counter-clockwise on screen
+    const double axes[4][2] = {{1, 0}, {0, 1}, {ux, uy}, {-uy, ux}};
+    const double icx = (icon.left + icon.right) / 2, icy = (icon.top + icon.bottom) / 2;
+    const double ihw = (icon.right - icon.left) / 2, ihh = (icon.bottom - icon.top) / 2;
+    double best = -1e9;
+    for (const auto& e : axes) {
+        const double mine = w / 2 * std::abs(ux * e[0] + uy * e[1]) +
+                            h / 2 * std::abs(-uy * e[0] + ux * e[1]);
+        const double theirs = ihw * std::abs(e[0]) + ihh * std::abs(e[1]);
+        best = std::max(best,
+                        std::abs((cx - icx) * e[0] + (cy - icy) * e[1]) - mine - theirs);
+    }
+    return best;
+}
+
+TEST(SelectLife, DecorationNeverCoversAnIcon) {
+    TempDir dir;
+    Game game(dir.str());
+    game.g().rate = 1; // the rating prompt travels too
+    game.startIn(game::rmSelect);
+    game.world().first<game::objCoolCat>()->type = 0;
+
+    auto isIcon = [](const rt::Instance& in) {
+        const std::string& kind = in.kindName();
+        return kind.starts_with("objGame") || kind == "objMusic" || kind == "objFootballSelect";
+    };
+    std::vector<rt::Rect> icons;
+    for (const rt::Instance* in : game.world().instances())
+        if (isIcon(*in)) {
+            const double hw = in->sprite->width / 2.0, hh = in->sprite->height / 2.0;
+            icons.push_back({in->x - hw, in->y - hh, in->x + hw, in->y + hh});
+            EXPECT_EQ(in->depth, 0);
+        }
+    ASSERT_EQ(icons.size(), 6u);
+
+    // Everything that moves is drawn behind the icons; what follows a path
+    // keeps clear of them altogether. The roaming mouse roams free, behind.
+    for (long f = 1; f <= 3000; ++f) {
+        game.step();
+        for (const rt::Instance* in : game.world().instances()) {
+            if (!in->sprite || !in->visible || isIcon(*in)) continue;
+            ASSERT_GT(in->depth, 0) << in->kindName();
+            if (!in->path()) continue;
+            for (const rt::Rect& icon : icons)
+                ASSERT_GT(gap(in->x, in->y, in->sprite->width * in->xscale,
+                              in->sprite->height * in->yscale, in->angle, icon),
+                          0)
+                    << in->kindName() << " at " << in->x << "," << in->y << " frame " << f;
+        }
+    }
+    // And the icons still answer a tap whatever passes behind them.
+    game.tap(812, 250);
+    EXPECT_EQ(game.room(), game::rmGame3menu);
+}
+
+} // namespace
