@@ -21,24 +21,25 @@ inline constexpr double kTau = 2 * kPi;
 
 using Buffer = std::vector<double>;
 
-// The fractional part; std::floor is a library call on plain x86-64.
+// The fractional part, without branches; std::floor is a library call on
+// plain x86-64.
 inline double frac(double x) {
     const double f = x - static_cast<double>(static_cast<std::int64_t>(x));
-    return f < 0 ? f + 1.0 : f;
+    return f + static_cast<double>(f < 0);
 }
 
-// sin(2*pi*cycles), good to about 1e-7; several times cheaper than std::sin,
-// which matters because the songs run a few million oscillator samples.
+// sin(2*pi*cycles), good to about 1e-7 and free of branches (a phase sweeps
+// through the quadrants too fast for branch prediction); several times
+// cheaper than std::sin, which matters because the songs run a few million
+// oscillator samples.
 inline double sinCycles(double cycles) {
-    double y = frac(cycles); // 0..1
-    y = y < 0.5 ? y : y - 1.0;              // -0.5..0.5
-    if (y > 0.25) y = 0.5 - y;
-    else if (y < -0.25) y = -0.5 - y;
-    const double z = kTau * y; // -pi/2..pi/2
+    const double a = frac(cycles) - 0.5; // sin(2 pi cycles) = -sin(2 pi a)
+    const double m = std::fabs(a);
+    const double z = kTau * std::copysign(std::min(m, 0.5 - m), a); // -pi/2..pi/2, same sine
     const double z2 = z * z;
-    return z * (1 + z2 * (-1.0 / 6 +
-                          z2 * (1.0 / 120 +
-                                z2 * (-1.0 / 5040 + z2 * (1.0 / 362880 - z2 / 39916800.0)))));
+    return -z * (1 + z2 * (-1.0 / 6 +
+                           z2 * (1.0 / 120 +
+                                 z2 * (-1.0 / 5040 + z2 * (1.0 / 362880 - z2 / 39916800.0)))));
 }
 
 // Noise as a pure function of (seed, index): the same index always gives the

@@ -225,23 +225,21 @@ void selectSong(float* out, int count, int sampleRate) {
         int root;
         int tones[3];
     };
-    static constexpr Chord kC{48, {60, 64, 67}}, kAm{45, {57, 60, 64}}, kF{41, {57, 60, 65}},
-        kG{43, {55, 59, 62}}, kEm{40, {55, 59, 64}}, kDm{38, {57, 62, 65}};
-    static constexpr Chord kHalves[32] = {kC,  kC,  kAm, kAm, kF,  kF,  kG,  kG,  kC,  kC, kAm,
-                                          kAm, kF,  kG,  kC,  kC,  kF,  kF,  kG,  kG,  kEm, kEm,
-                                          kAm, kAm, kF,  kF,  kG,  kG,  kDm, kG,  kC,  kC};
-
-    const Chord* kinds[] = {&kC, &kAm, &kF, &kG, &kEm, &kDm};
+    static constexpr Chord kChords[6] = {
+        {48, {60, 64, 67}}, // C
+        {45, {57, 60, 64}}, // Am
+        {41, {57, 60, 65}}, // F
+        {43, {55, 59, 62}}, // G
+        {40, {55, 59, 64}}, // Em
+        {38, {57, 62, 65}}, // Dm
+    };
+    static constexpr int kHalves[32] = {0, 0, 1, 1, 2, 2, 3, 3, 0, 0, 1, 1, 2, 3, 0, 0,
+                                        2, 2, 3, 3, 4, 4, 1, 1, 2, 2, 3, 3, 5, 3, 0, 0};
     Sample stabs[6];
     for (int k = 0; k < 6; ++k)
         stabs[k] = prerender(sampleRate, 0.84, [&](Buffer& sb) {
-            for (int tone : kinds[k]->tones) addMallet(sb, sampleRate, 0, hz(tone), 0.12, 1.0);
+            for (int tone : kChords[k].tones) addMallet(sb, sampleRate, 0, hz(tone), 0.12, 1.0);
         });
-    auto stab = [&](const Chord& c) -> const Sample& {
-        int k = 0;
-        while (kinds[k] != &c) ++k;
-        return stabs[k];
-    };
 
     Buffer b = makeBuffer(count, sampleRate, 1.5);
     for (const Note& n : kTune) {
@@ -250,14 +248,14 @@ void selectSong(float* out, int count, int sampleRate) {
             addBell(b, sampleRate, s.time(n.beat), hz(n.midi + 12), 0.12, 0.05);
     }
     for (int h = 0; h < 32; ++h) {
-        const Chord& c = kHalves[h];
+        const Chord& c = kChords[kHalves[h]];
         const double beat = h * 2.0;
         // Oom: the root, then the fifth below on the second half of a held chord.
-        const bool second = h % 2 == 1 && kHalves[h - 1].root == c.root;
+        const bool second = h % 2 == 1 && kHalves[h - 1] == kHalves[h];
         addBass(b, sampleRate, s.time(beat), s.length(0.9), hz(second ? c.root - 5 : c.root), 0.5, 300);
         if (h % 4 == 3) addBass(b, sampleRate, s.time(beat + 1.5), s.length(0.4), hz(c.root + 7), 0.35, 300);
         // Pah: a soft chord on the off-beat.
-        stab(c).play(b, sampleRate, s.time(beat + 1), 0.09);
+        stabs[kHalves[h]].play(b, sampleRate, s.time(beat + 1), 0.09);
     }
     const Kit kit(sampleRate);
     for (int beat = 0; beat < 64; ++beat) {

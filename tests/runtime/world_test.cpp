@@ -10,6 +10,7 @@
 #include "runtime/ini_store.h"
 #include "runtime/mixer.h"
 #include "runtime/path.h"
+#include "runtime/physics.h"
 #include "runtime/sprite.h"
 #include "runtime/world.h"
 #include "support/game_fixture.h"
@@ -453,6 +454,112 @@ TEST_F(WorldTest, RandomIsRepeatableAcrossReseeds) {
     int seen[3] = {};
     for (int i = 0; i < 3000; ++i) ++seen[a.choose({0, 1, 2})];
     for (int n : seen) EXPECT_GT(n, 800);
+}
+
+} // namespace
+
+namespace {
+
+struct Writer : rt::Instance {
+    std::string text = "Score:0";
+    void onDraw() override { world().drawText(0, text, 10, 20, rt::kWhite); }
+};
+
+struct Leaver : rt::Instance {
+    int outside = 0;
+    Leaver() { setSprite("sprTest32"); }
+    void onOutsideRoom() override { ++outside; }
+};
+
+struct Ball : rt::Instance {
+    int touches = 0;
+    void onCollision(rt::Instance&) override { ++touches; }
+};
+
+TEST(WorldTrace, TextsAreTracedOnlyWhenTheDrawnSetChanges) {
+    ensureTestSprites();
+    testing_support::TempDir dir;
+    rt::Mixer mixer(30);
+    rt::IniStorage ini(dir.path());
+    std::FILE* f = std::tmpfile();
+    rt::Trace trace(f, true);
+    World w({mixer, ini, &trace}, {named("rmA")});
+    w.start(0);
+    auto& writer = w.create<Writer>(0, 0);
+    w.runFrame();
+    w.runFrame();
+    writer.text = "Score:10";
+    w.runFrame();
+    w.runFrame();
+    std::fflush(f);
+    std::rewind(f);
+    std::vector<std::string> texts;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, f)) {
+        const auto e = nlohmann::json::parse(buf);
+        if (e["event"] == "text")
+            texts.push_back(e["text"].get<std::string>() + "@" +
+                            std::to_string(e["frame"].get<int>()));
+        if (e["event"] == "create") {
+            EXPECT_EQ(e["kind"], "Writer");
+            EXPECT_FALSE(e.contains("box")) << "no sprite, no box";
+        }
+    }
+    std::fclose(f);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Score:0@1", "Score:10@3"}));
+}
+
+TEST_F(WorldTest, LeavingTheRoomIsReportedOncePerExit) {
+    World& w = make({});
+    w.start(0);
+    auto& l = w.create<Leaver>(1000, 100);
+    l.setHspeed(20);
+    for (int i = 0; i < 10; ++i) w.runFrame();
+    EXPECT_EQ(l.outside, 1);
+    l.setHspeed(-40);
+    for (int i = 0; i < 10; ++i) w.runFrame();
+    l.setHspeed(40);
+    for (int i = 0; i < 10; ++i) w.runFrame();
+    EXPECT_EQ(l.outside, 2);
+}
+
+TEST_F(WorldTest, ViewOffsetMovesTouchesIntoRoomCoordinates) {
+    World& w = make({});
+    w.start(0);
+    auto& t = w.create<Tappable>(1100, 100);
+    w.viewX = 500;
+    w.input().queue({rt::RawEvent::Down, 0, 600, 100});
+    w.runFrame();
+    EXPECT_EQ(w.input().x(0), 1100);
+    w.input().queue({rt::RawEvent::Up, 0});
+    w.runFrame();
+    EXPECT_EQ(t.taps, 1);
+}
+
+TEST_F(WorldTest, PhysicsRoomsRaiseTouchEventsEveryFrameWhileTouching) {
+    rt::RoomDef r = named("rmPhysics");
+    r.physics = true;
+    World& w = make({r});
+    w.start(0);
+    ASSERT_NE(w.physics(), nullptr);
+    auto& a = w.create<Ball>(100, 100);
+    auto& b = w.create<Ball>(130, 100);
+    rt::BodyDesc d;
+    d.shape = rt::Shape::Circle;
+    d.radius = 16;
+    d.x = 100;
+    d.y = 100;
+    a.body = w.physics()->create(d, a.kind(), &a);
+    d.x = 131;
+    b.body = w.physics()->create(d, b.kind(), &b);
+    w.physics()->allowContact(a.kind(), b.kind());
+    for (int i = 0; i < 5; ++i) w.runFrame();
+    EXPECT_EQ(a.touches, 5);
+    EXPECT_EQ(b.touches, 5);
+    EXPECT_NEAR(a.x, w.physics()->position(a.body).x, 1e-9) << "instances follow their bodies";
+    b.destroy();
+    w.runFrame();
+    EXPECT_EQ(w.physics()->bodyCount(), 1) << "a removed instance takes its body along";
 }
 
 } // namespace
