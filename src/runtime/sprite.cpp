@@ -22,12 +22,12 @@ void SpriteTable::add(const SpriteDef& def) {
 void SpriteTable::add(Sprite sprite) {
     if (find(sprite.name)) throw std::invalid_argument("sprite defined twice: " + sprite.name);
     sprites_.push_back(std::move(sprite));
+    byName_.emplace(sprites_.back().name, &sprites_.back());
 }
 
 const Sprite* SpriteTable::find(std::string_view name) const {
-    for (const Sprite& s : sprites_)
-        if (s.name == name) return &s;
-    return nullptr;
+    const auto it = byName_.find(std::string(name));
+    return it == byName_.end() ? nullptr : it->second;
 }
 
 const Sprite& SpriteTable::get(std::string_view name) const {

@@ -2,8 +2,10 @@
 // The sprite table: every picture the game can show, with its frames, origin and
 // collision box. Sizes live here so that a headless run needs no image.
 
+#include <deque>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "runtime/types.h"
@@ -37,10 +39,12 @@ class SpriteTable {
     // sprite is a fault in the content, never something to draw around.
     const Sprite& get(std::string_view name) const;
     const Sprite* find(std::string_view name) const;
-    const std::vector<Sprite>& all() const { return sprites_; }
+    // A deque: instances hold pointers to sprites, so adding one never moves the others.
+    const std::deque<Sprite>& all() const { return sprites_; }
 
   private:
-    std::vector<Sprite> sprites_;
+    std::deque<Sprite> sprites_;
+    std::unordered_map<std::string, const Sprite*> byName_;
 };
 
 // The one table of the process, filled by the content at start-up.

@@ -221,6 +221,7 @@ void World::changeRoom(int room) {
     const RoomDef& def = rooms_.at(static_cast<std::size_t>(room));
     viewX = viewY = 0;
     input_.setView(0, 0);
+    backdrop_ = def.backdrop.empty() ? nullptr : &sprites().get(def.backdrop);
     if (def.physics) physics_ = std::make_unique<Physics>(32.0, def.speed);
     services_.mixer.setFramesPerSecond(def.speed);
     if (Trace* t = trace()) {
@@ -445,9 +446,7 @@ void World::draw(Canvas& canvas) {
     canvas_ = &canvas;
     const RoomDef& def = roomDef();
     canvas.begin(def.background);
-    if (!def.backdrop.empty())
-        drawSprite(sprites().get(def.backdrop), 0, viewX + sprites().get(def.backdrop).originX,
-                   viewY + sprites().get(def.backdrop).originY);
+    if (backdrop_) drawSprite(*backdrop_, 0, viewX + backdrop_->originX, viewY + backdrop_->originY);
 
     if (drawOrderDirty_) {
         drawOrder_.clear();

@@ -250,6 +250,7 @@ class World {
     Canvas* canvas_ = &nullCanvas_;
     void* game_ = nullptr;
     int overlayW_ = kCanvasWidth, overlayH_ = kCanvasHeight;
+    const Sprite* backdrop_ = nullptr;
 };
 
 } // namespace rt

@@ -103,20 +103,30 @@ TEST(Navigation, PlayerCountButtonsOutsideThePartyMenusOnlySetTheCount) {
 }
 
 TEST(Navigation, PartyIconStopsAllSoundsOtherIconsStopNone) {
-    TempDir dir;
-    Game game(dir.str());
-    game.startIn(game::rmSelect);
-    game.step();
-    game.tap(812, 530);
-    int stops = 0;
-    for (const auto& s : game.traceOf("sound")) stops += s["action"] == "stop_all";
-    EXPECT_EQ(stops, 1);
-
-    Game other(dir.str());
-    other.startIn(game::rmSelect);
-    other.step();
-    other.tap(212, 250);
-    for (const auto& s : other.traceOf("sound")) EXPECT_NE(s["action"], "stop_all");
+    // Counts the sound stops of the tap's frame, before the next room starts.
+    auto stopsOnTap = [](double x, double y) {
+        TempDir dir;
+        Game game(dir.str());
+        game.startIn(game::rmSelect);
+        game.step();
+        game.down(0, x, y);
+        game.step();
+        game.up(0);
+        const long tapFrame = game.world().frame() + 1;
+        game.step();
+        int stops = 0;
+        bool otherRoom = false;
+        for (const auto& e : game.trace()) {
+            if (e["frame"] != tapFrame) continue;
+            if (e["event"] == "room") otherRoom = true;
+            if (!otherRoom && e["event"] == "sound" && e["action"] == "stop_all") ++stops;
+        }
+        EXPECT_TRUE(otherRoom);
+        return stops;
+    };
+    EXPECT_EQ(stopsOnTap(812, 530), 1);
+    EXPECT_EQ(stopsOnTap(212, 250), 0);
+    EXPECT_EQ(stopsOnTap(512, 530), 0);
 }
 
 TEST(Navigation, HomeButtonFollowsTheRelease) {
