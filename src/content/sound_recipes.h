@@ -28,8 +28,7 @@ inline double frac(double x) {
     return f + static_cast<double>(f < 0);
 }
 
-// sin(2*pi*cycles), good to about 1e-7 and free of branches (a phase sweeps
-// through the quadrants too fast for branch prediction); several times
+// sin(2*pi*cycles), good to about 1e-7, without branches; several times
 // cheaper than std::sin, which matters because the songs run a few million
 // oscillator samples.
 inline double sinCycles(double cycles) {
@@ -37,9 +36,9 @@ inline double sinCycles(double cycles) {
     const double m = std::fabs(a);
     const double z = kTau * std::copysign(std::min(m, 0.5 - m), a); // -pi/2..pi/2, same sine
     const double z2 = z * z;
-    return -z * (1 + z2 * (-1.0 / 6 +
-                           z2 * (1.0 / 120 +
-                                 z2 * (-1.0 / 5040 + z2 * (1.0 / 362880 - z2 / 39916800.0)))));
+    return -z *
+           (1 + z2 * (-1.0 / 6 + z2 * (1.0 / 120 + z2 * (-1.0 / 5040 +
+                                                         z2 * (1.0 / 362880 - z2 / 39916800.0)))));
 }
 
 // Noise as a pure function of (seed, index): the same index always gives the
@@ -59,15 +58,18 @@ class Rng {
     explicit Rng(std::uint64_t seed) : seed_(seed) {}
     double uniform() { return 0.5 * (hashNoise(seed_, count_++) + 1.0); } // 0..1
     double range(double lo, double hi) { return lo + (hi - lo) * uniform(); }
-    int below(int n) { return std::min(n - 1, static_cast<int>(uniform() * n)); }
 
   private:
     std::uint64_t seed_;
     std::int64_t count_ = 0;
 };
 
-inline double clamp01(double x) { return std::clamp(x, 0.0, 1.0); }
-inline double lerp(double a, double b, double x) { return a + (b - a) * x; }
+inline double clamp01(double x) {
+    return std::clamp(x, 0.0, 1.0);
+}
+inline double lerp(double a, double b, double x) {
+    return a + (b - a) * x;
+}
 inline double smooth(double x) {
     x = clamp01(x);
     return x * x * (3 - 2 * x);
@@ -76,7 +78,13 @@ inline double smooth(double x) {
 inline double glide(double fromHz, double toHz, double x) {
     return fromHz * std::pow(toHz / fromHz, clamp01(x));
 }
-inline double midiHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
+// The sample at `seconds`; times before the start count as the start.
+inline std::size_t samplesAt(double seconds, int sampleRate) {
+    return static_cast<std::size_t>(std::max(0L, std::lround(seconds * sampleRate)));
+}
+inline double midiHz(double note) {
+    return 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
+}
 
 // A linear attack into an exponential decay (time constant `decay`).
 inline double hit(double t, double attack, double decay) {
@@ -110,9 +118,7 @@ inline double blep(double phase, double dt) {
 // Band-limited sawtooth and pulse, driven by a phase the caller advances.
 struct Osc {
     double phase = 0;
-    void advance(double hz, int sampleRate) {
-        phase = frac(phase + hz / sampleRate);
-    }
+    void advance(double hz, int sampleRate) { phase = frac(phase + hz / sampleRate); }
     double saw(double hz, int sampleRate) const {
         const double dt = std::min(0.5, hz / sampleRate);
         return 2.0 * phase - 1.0 - blep(phase, dt);
@@ -129,7 +135,6 @@ struct OnePole {
     double a = 1, z = 0;
     void cutoff(double hz, int sampleRate) { a = 1.0 - std::exp(-kTau * hz / sampleRate); }
     double lowpass(double x) { return z += a * (x - z); }
-    double highpass(double x) { return x - lowpass(x); }
 };
 
 // Trapezoidal state-variable filter: stays stable while its cutoff sweeps.
@@ -172,7 +177,8 @@ class Curve {
         if (k % kControlEvery == 0) {
             const double t = static_cast<double>(k) / sampleRate;
             value_ = f(t);
-            step_ = (f(t + static_cast<double>(kControlEvery) / sampleRate) - value_) / kControlEvery;
+            step_ =
+                (f(t + static_cast<double>(kControlEvery) / sampleRate) - value_) / kControlEvery;
             return value_;
         }
         return value_ += step_;
@@ -215,13 +221,9 @@ struct Loop {
     int sampleRate;
     double seconds() const { return static_cast<double>(count) / sampleRate; }
     // The nearest frequency that makes a whole number of cycles over the loop.
-    double fit(double hz) const {
-        return std::max(1.0, std::round(hz * seconds())) / seconds();
-    }
+    double fit(double hz) const { return std::max(1.0, std::round(hz * seconds())) / seconds(); }
     // Time of a fraction of the loop, on the loop's own sample grid.
-    double at(double fraction) const {
-        return std::round(fraction * count) / sampleRate;
-    }
+    double at(double fraction) const { return std::round(fraction * count) / sampleRate; }
 };
 
 // Adds everything that rang past the loop's end onto its start.

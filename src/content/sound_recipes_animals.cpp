@@ -22,8 +22,8 @@ void addWhistleNote(Buffer& b, int sampleRate, double start, double length, doub
     Svf breath;
     Curve pitch, amp;
     const double release = std::min(0.04, length * 0.3);
-    const std::size_t first = static_cast<std::size_t>(std::lround(start * sampleRate));
-    const std::size_t n = static_cast<std::size_t>(std::lround(length * sampleRate));
+    const std::size_t first = samplesAt(start, sampleRate);
+    const std::size_t n = samplesAt(length, sampleRate);
     for (std::size_t k = 0; k < n && first + k < b.size(); ++k) {
         const double f = pitch.at(k, sampleRate, [&](double t) {
             return glide(fromHz, toHz, smooth(t / length)) * (1 + 0.008 * sinCycles(6.5 * t));
@@ -34,7 +34,8 @@ void addWhistleNote(Buffer& b, int sampleRate, double start, double length, doub
         if (k % kControlEvery == 0) breath.set(f, 9.0, sampleRate);
         phase = frac(phase + f / sampleRate);
         breath.tick(hashNoise(seed, static_cast<std::int64_t>(k)));
-        b[first + k] += gain * a * (sinCycles(phase) + 0.04 * sinCycles(2 * phase) + 0.35 * breath.band());
+        b[first + k] +=
+            gain * a * (sinCycles(phase) + 0.04 * sinCycles(2 * phase) + 0.35 * breath.band());
     }
 }
 
@@ -47,7 +48,8 @@ void addScratch(Buffer& b, int sampleRate, double start, double length, double g
     while (t < length) {
         const double shape = gate(t, length * 0.2, length * 0.7, length * 0.3);
         addNoiseBurst(b, sampleRate, start + t, rng.range(0.003, 0.01), rng.range(2500, 6000), 1.5,
-                      gain * shape * rng.range(0.3, 1.0), seed * 1000 + static_cast<std::uint64_t>(k++));
+                      gain * shape * rng.range(0.3, 1.0),
+                      seed * 1000 + static_cast<std::uint64_t>(k++));
         t += rng.range(0.008, 0.028);
     }
 }
@@ -72,7 +74,8 @@ void renderPaws(float* out, int count, int sampleRate, const Paws& p) {
             const double w = kWeight[k] * rng.range(0.85, 1.0);
             addThump(b, sampleRate, t, p.thumpFrom, p.thumpTo, 0.01, p.thumpDecay, p.thumpGain * w);
             addNoiseBurst(b, sampleRate, t, p.brushLength, p.brushHz * rng.range(0.85, 1.15),
-                          p.brushQ, p.brushGain * w, p.seed * 100 + static_cast<std::uint64_t>(stride * 4 + k));
+                          p.brushQ, p.brushGain * w,
+                          p.seed * 100 + static_cast<std::uint64_t>(stride * 4 + k));
         }
     }
     foldTail(b, count);

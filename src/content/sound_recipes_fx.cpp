@@ -32,7 +32,8 @@ void addCrackles(Buffer& b, int sampleRate, int n, double from, double to, doubl
         const double t = rng.range(from, to);
         const double fall = 1 - (t - from) / (to - from);
         addNoiseBurst(b, sampleRate, t, rng.range(0.006, 0.018), rng.range(1200, 3800), 1.2,
-                      gain * fall * rng.range(0.5, 1.0), seed + 100 + static_cast<std::uint64_t>(k));
+                      gain * fall * rng.range(0.5, 1.0),
+                      seed + 100 + static_cast<std::uint64_t>(k));
     }
 }
 
@@ -109,7 +110,7 @@ void ball(float* out, int count, int sampleRate) {
     Buffer b = makeBuffer(count, sampleRate);
     addThump(b, sampleRate, 0.0, 190, 60, 0.02, 0.05, 1.0);
     addNoiseBurst(b, sampleRate, 0.0, 0.02, 1200, 0.8, 0.5, 71); // the leather slap
-    addThump(b, sampleRate, 0.004, 330, 270, 0.02, 0.03, 0.25); // the ball rings a little
+    addThump(b, sampleRate, 0.004, 330, 270, 0.02, 0.03, 0.25);  // the ball rings a little
     finish(b, out, count, sampleRate, 0.001, 0.02);
 }
 
@@ -123,7 +124,8 @@ void hitFootball(float* out, int count, int sampleRate) {
         const double t = static_cast<double>(i) / sampleRate;
         double v = 0;
         for (int k = 0; k < 4; ++k)
-            if (kHz[k] < 0.45 * sampleRate) v += kAmp[k] * std::exp(-t / kDecay[k]) * sinCycles(kHz[k] * t);
+            if (kHz[k] < 0.45 * sampleRate)
+                v += kAmp[k] * std::exp(-t / kDecay[k]) * sinCycles(kHz[k] * t);
         b[i] += 0.35 * (1 - std::exp(-t / 0.0006)) * v;
     }
     addThump(b, sampleRate, 0.0, 200, 90, 0.01, 0.03, 0.6);

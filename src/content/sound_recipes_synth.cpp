@@ -4,16 +4,12 @@ namespace content::synth {
 
 namespace {
 
-std::size_t index(double seconds, int sampleRate) {
-    return static_cast<std::size_t>(std::max(0L, std::lround(seconds * sampleRate)));
-}
-
 // Walks the samples of an event that begins at `start` and lasts `length`
 // seconds, clipped to the buffer; `f(i, k)` gets the buffer index and the
 // sample count since the event began.
 template <class F> void forEvent(Buffer& b, int sampleRate, double start, double length, F&& f) {
-    const std::size_t first = index(start, sampleRate);
-    const std::size_t n = index(length, sampleRate);
+    const std::size_t first = samplesAt(start, sampleRate);
+    const std::size_t n = samplesAt(length, sampleRate);
     const std::size_t end = std::min(b.size(), first + n);
     for (std::size_t i = first; i < end; ++i) f(i, i - first);
 }
@@ -28,12 +24,14 @@ double tail(double t, double length, double fraction) {
 
 void fadeEnds(Buffer& b, int sampleRate, double inSeconds, double outSeconds) {
     const std::size_t n = b.size();
-    const std::size_t fin = std::min(n, std::max<std::size_t>(1, index(inSeconds, sampleRate)));
-    const std::size_t fout = std::min(n, std::max<std::size_t>(1, index(outSeconds, sampleRate)));
+    const std::size_t fin = std::min(n, std::max<std::size_t>(1, samplesAt(inSeconds, sampleRate)));
+    const std::size_t fout =
+        std::min(n, std::max<std::size_t>(1, samplesAt(outSeconds, sampleRate)));
     for (std::size_t i = 0; i < fin; ++i)
         b[i] *= 0.5 - 0.5 * std::cos(kPi * static_cast<double>(i) / static_cast<double>(fin));
     for (std::size_t i = 0; i < fout; ++i)
-        b[n - 1 - i] *= 0.5 - 0.5 * std::cos(kPi * static_cast<double>(i) / static_cast<double>(fout));
+        b[n - 1 - i] *=
+            0.5 - 0.5 * std::cos(kPi * static_cast<double>(i) / static_cast<double>(fout));
 }
 
 void copyOut(const Buffer& b, float* out, int count) {
@@ -44,7 +42,7 @@ void copyOut(const Buffer& b, float* out, int count) {
 }
 
 Buffer makeBuffer(int count, int sampleRate, double extraSeconds) {
-    return Buffer(static_cast<std::size_t>(count) + index(extraSeconds, sampleRate), 0.0);
+    return Buffer(static_cast<std::size_t>(count) + samplesAt(extraSeconds, sampleRate), 0.0);
 }
 
 void addMeow(Buffer& b, int sampleRate, const MeowShape& m) {
@@ -90,13 +88,15 @@ void addMeow(Buffer& b, int sampleRate, const MeowShape& m) {
         }
         const double hz = f0.at(k, sampleRate, pitch);
         osc.advance(hz, sampleRate);
-        const double src = osc.saw(hz, sampleRate) + 0.10 * hashNoise(m.seed, static_cast<std::int64_t>(i));
+        const double src =
+            osc.saw(hz, sampleRate) + 0.10 * hashNoise(m.seed, static_cast<std::int64_t>(i));
         f1.tick(src);
         f2.tick(src);
         f3.tick(src);
         const double vowel = f1.band() + 0.65 * f2.band() + 0.28 * f3.band();
         const double a = mouth.at(k, sampleRate, [&](double t) { return amp(t) * open(t); });
-        const double h = hum.at(k, sampleRate, [&](double t) { return amp(t) * (1 - open(t)) * 0.45; });
+        const double h =
+            hum.at(k, sampleRate, [&](double t) { return amp(t) * (1 - open(t)) * 0.45; });
         b[i] += m.gain * (a * vowel + h * nasal.lowpass(src));
     });
 }
@@ -108,8 +108,9 @@ void addSqueak(Buffer& b, int sampleRate, const SqueakShape& s) {
     forEvent(b, sampleRate, s.start, s.length, [&](std::size_t i, std::size_t k) {
         const double f = hz.at(k, sampleRate, [&](double t) {
             const double x = t / s.length;
-            const double f = x < 0.35 ? glide(s.fStart, s.fPeak, 1 - (1 - x / 0.35) * (1 - x / 0.35))
-                                      : glide(s.fPeak, s.fEnd, smooth((x - 0.35) / 0.65));
+            const double f = x < 0.35
+                                 ? glide(s.fStart, s.fPeak, 1 - (1 - x / 0.35) * (1 - x / 0.35))
+                                 : glide(s.fPeak, s.fEnd, smooth((x - 0.35) / 0.65));
             return f * (1 + 0.03 * sinCycles(s.flutterHz * t));
         });
         const double a = amp.at(k, sampleRate, [&](double t) {
@@ -117,7 +118,8 @@ void addSqueak(Buffer& b, int sampleRate, const SqueakShape& s) {
                    (0.82 + 0.18 * sinCycles(s.flutterHz * t));
         });
         phase = frac(phase + f / sampleRate);
-        b[i] += s.gain * a * (sinCycles(phase) + 0.2 * sinCycles(2 * phase) + 0.05 * sinCycles(3 * phase));
+        b[i] += s.gain * a *
+                (sinCycles(phase) + 0.2 * sinCycles(2 * phase) + 0.05 * sinCycles(3 * phase));
     });
 }
 
@@ -128,9 +130,10 @@ void addChirp(Buffer& b, int sampleRate, double start, double length, double fro
     const double release = std::min(0.03, length * 0.4);
     Curve hz, amp;
     forEvent(b, sampleRate, start, length, [&](std::size_t i, std::size_t k) {
-        const double f = hz.at(k, sampleRate, [&](double t) { return glide(fromHz, toHz, smooth(t / length)); });
-        const double a =
-            amp.at(k, sampleRate, [&](double t) { return gate(t, attack, length - release, release); });
+        const double f =
+            hz.at(k, sampleRate, [&](double t) { return glide(fromHz, toHz, smooth(t / length)); });
+        const double a = amp.at(
+            k, sampleRate, [&](double t) { return gate(t, attack, length - release, release); });
         phase = frac(phase + f / sampleRate);
         b[i] += gain * a * (sinCycles(phase) + harmonic * sinCycles(2 * phase));
     });
@@ -141,7 +144,8 @@ void addBell(Buffer& b, int sampleRate, double start, double hz, double decay, d
     static constexpr double kAmp[] = {1.0, 0.42, 0.2};
     static constexpr double kDecay[] = {1.0, 0.45, 0.22};
     Phasor p[3] = {{hz, sampleRate}, {hz * kRatio[1], sampleRate}, {hz * kRatio[2], sampleRate}};
-    Decay d[3] = {{decay, sampleRate}, {decay * kDecay[1], sampleRate}, {decay * kDecay[2], sampleRate}};
+    Decay d[3] = {
+        {decay, sampleRate}, {decay * kDecay[1], sampleRate}, {decay * kDecay[2], sampleRate}};
     double amp[3];
     for (int j = 0; j < 3; ++j) amp[j] = hz * kRatio[j] < 0.45 * sampleRate ? kAmp[j] : 0.0;
     Decay strike(0.0008, sampleRate);
@@ -172,7 +176,9 @@ void addNoiseBurst(Buffer& b, int sampleRate, double start, double length, doubl
     Curve env;
     forEvent(b, sampleRate, start, length, [&](std::size_t i, std::size_t k) {
         f.tick(hashNoise(seed, static_cast<std::int64_t>(i)));
-        const double e = env.at(k, sampleRate, [&](double t) { return hit(t, attack, length / 4) * tail(t, length, 0.2); });
+        const double e = env.at(k, sampleRate, [&](double t) {
+            return hit(t, attack, length / 4) * tail(t, length, 0.2);
+        });
         b[i] += gain * e * f.band();
     });
 }
@@ -185,7 +191,9 @@ void addThump(Buffer& b, int sampleRate, double start, double fromHz, double toH
     forEvent(b, sampleRate, start, decay * 6, [&](std::size_t i, std::size_t k) {
         const double f = toHz + (fromHz - toHz) * fall.next();
         phase = frac(phase + f / sampleRate);
-        const double e = env.at(k, sampleRate, [&](double t) { return hit(t, 0.002, decay) * tail(t, decay * 6, 0.15); });
+        const double e = env.at(k, sampleRate, [&](double t) {
+            return hit(t, 0.002, decay) * tail(t, decay * 6, 0.15);
+        });
         b[i] += gain * e * sinCycles(phase);
     });
 }
@@ -204,7 +212,8 @@ void renderPurr(Buffer& out, int count, int sampleRate, const PurrShape& p, bool
         const double c = static_cast<double>(k) / kTable;
         const double tau = c / rate;
         pulseShape[static_cast<std::size_t>(k)] = (1 - std::exp(-c * 35)) * std::exp(-c * 5.5);
-        thudShape[static_cast<std::size_t>(k)] = sinCycles(p.bodyHz * 0.6 * tau) * std::exp(-tau * 45);
+        thudShape[static_cast<std::size_t>(k)] =
+            sinCycles(p.bodyHz * 0.6 * tau) * std::exp(-tau * 45);
     }
     auto lookup = [&](const std::vector<double>& table, double c) {
         const double x = c * kTable;
@@ -245,7 +254,8 @@ void renderPurr(Buffer& out, int count, int sampleRate, const PurrShape& p, bool
         }
         const double cycle = pos - n;
         const auto k = static_cast<std::size_t>(i);
-        if (k % kControlEvery == 0) rumble.set(p.brightHz * (0.85 + 0.3 * exhale(t)), 0.9, sampleRate);
+        if (k % kControlEvery == 0)
+            rumble.set(p.brightHz * (0.85 + 0.3 * exhale(t)), 0.9, sampleRate);
         const double lv = breath.at(k, sampleRate, level);
         const double pulse = lookup(pulseShape, cycle) * strength;
         const double noise = hashNoise(p.seed, i);

@@ -131,7 +131,9 @@ double loudness(const std::vector<float>& s, int sampleRate) {
     return used > 0 ? std::sqrt(total / used) : 0.0;
 }
 
-double targetLoudness(Level level) { return level == Level::Bed ? 0.085 : 0.15; }
+double targetLoudness(Level level) {
+    return level == Level::Bed ? 0.085 : 0.15;
+}
 
 Level levelOf(const SoundRecipe& r) {
     for (const Entry& e : entries())
@@ -178,7 +180,8 @@ std::vector<float> renderSound(const SoundRecipe& r, int sampleRate) {
         for (int i = 0; i < in; ++i)
             s[static_cast<std::size_t>(i)] *= static_cast<float>(i) / static_cast<float>(in);
         for (int i = 0; i < out; ++i)
-            s[static_cast<std::size_t>(count - 1 - i)] *= static_cast<float>(i) / static_cast<float>(out);
+            s[static_cast<std::size_t>(count - 1 - i)] *=
+                static_cast<float>(i) / static_cast<float>(out);
     }
 
     const double loud = loudness(s, sampleRate);
