@@ -261,15 +261,25 @@ void World::step() {
 
 void World::runTimers() {
     each([](Instance& in) {
-        for (int i = 0; i < kTimers; ++i) {
-            double& t = in.timer[static_cast<std::size_t>(i)];
+        // Count every timer down first, then fire the due ones: a timer that
+        // an earlier timer's event arms is not counted down in the same frame.
+        std::array<bool, kTimers> due{};
+        bool any = false;
+        for (std::size_t i = 0; i < kTimers; ++i) {
+            double& t = in.timer[i];
             if (t <= 0) continue;
             t -= 1;
             if (t <= 0) {
                 t = -1;
-                in.onTimer(i);
-                if (in.removed_) return;
+                due[i] = any = true;
             }
+        }
+        if (!any) return;
+        for (std::size_t i = 0; i < kTimers; ++i) {
+            // A handler that re-armed a due timer has the last word.
+            if (!due[i] || in.timer[i] > 0) continue;
+            in.onTimer(static_cast<int>(i));
+            if (in.removed_) return;
         }
     });
 }
@@ -360,6 +370,11 @@ void World::runAnimation() {
         if (!in.sprite || in.imageSpeed == 0) return;
         const double n = in.sprite->frames;
         in.imageIndex += in.imageSpeed;
+        // Speeds such as 0.2 or 0.8 do not add up exactly; snap to the whole
+        // picture they mean, so eight pictures at 0.8 end in the tenth frame.
+        constexpr double kSlack = 1e-9;
+        if (std::abs(in.imageIndex - std::round(in.imageIndex)) < kSlack)
+            in.imageIndex = std::round(in.imageIndex);
         if (in.imageIndex >= n) {
             in.imageIndex -= n * std::floor(in.imageIndex / n);
             in.onAnimationEnd();
@@ -446,7 +461,8 @@ void World::draw(Canvas& canvas) {
     canvas_ = &canvas;
     const RoomDef& def = roomDef();
     canvas.begin(def.background);
-    if (backdrop_) drawSprite(*backdrop_, 0, viewX + backdrop_->originX, viewY + backdrop_->originY);
+    if (backdrop_)
+        drawSprite(*backdrop_, 0, viewX + backdrop_->originX, viewY + backdrop_->originY);
 
     if (drawOrderDirty_) {
         drawOrder_.clear();

@@ -563,3 +563,35 @@ TEST_F(WorldTest, PhysicsRoomsRaiseTouchEventsEveryFrameWhileTouching) {
 }
 
 } // namespace
+
+namespace {
+
+struct Chain : rt::Instance {
+    std::vector<std::pair<int, long>> fired;
+    void onTimer(int i) override {
+        fired.emplace_back(i, world().frame());
+        if (i == 0) timer[1] = 15; // armed by an earlier timer of the same frame
+    }
+};
+
+TEST_F(WorldTest, ATimerArmedByAnEarlierTimerCountsFromTheNextFrame) {
+    World& w = make({});
+    w.start(0);
+    auto& c = w.create<Chain>(0, 0);
+    c.timer[0] = 10;
+    for (int i = 0; i < 40; ++i) w.runFrame();
+    EXPECT_EQ(c.fired, (std::vector<std::pair<int, long>>{{0, 10}, {1, 25}}));
+}
+
+TEST_F(WorldTest, FractionalAnimationSpeedsEndOnTheFrameTheirNumbersSay) {
+    World& w = make({});
+    w.start(0);
+    auto& a = w.create<Animated>(0, 0); // four pictures
+    a.imageSpeed = 0.2;
+    for (int i = 0; i < 5; ++i) w.runFrame();
+    EXPECT_EQ(a.frame(), 1) << "five steps of 0.2 show the second picture";
+    for (int i = 0; i < 15; ++i) w.runFrame();
+    EXPECT_EQ(a.ends, 1) << "twenty steps of 0.2 end four pictures";
+}
+
+} // namespace
