@@ -39,12 +39,14 @@ inline constexpr ResultsGame kResultsGames[] = {
 };
 
 // Where the readouts and buttons stand, for a table at the room centre: the
-// card is 760 x 600, its numbers at (380, 200) and (380, 330) from its
-// top-left corner, the question's yes and no at (250, 470) and (510, 470).
+// card is 760 x 600 with room for the numbers around (380, 200) and (380, 330)
+// from its top-left corner and for the question's yes and no at (250, 470)
+// and (510, 470). A readout's position is the top of its text, set so that
+// the figures sit in the middle of those places.
 struct ResultsLayout {
     static constexpr double cardLeft = 512 - 380, cardTop = 384 - 300;
-    static constexpr double scoreX = cardLeft + 380, scoreY = cardTop + 200;
-    static constexpr double highX = cardLeft + 380, highY = cardTop + 330;
+    static constexpr double scoreX = cardLeft + 380, scoreY = cardTop + 188;
+    static constexpr double highX = cardLeft + 380, highY = cardTop + 318;
     static constexpr double yesX = cardLeft + 250, yesY = cardTop + 470;
     static constexpr double noX = cardLeft + 510, noY = cardTop + 470;
     static constexpr double optionsX = 592, optionsY = 464;
@@ -53,11 +55,12 @@ struct ResultsLayout {
     static constexpr double homeX = 954, homeY = 384;
 };
 
-// Drawing depths: the results lie over the game, the celebration over the card.
+// Drawing depths: the results lie over the game and the celebration over the
+// card, but the numbers and buttons stay in front of the pulsing cat.
 inline constexpr int kDepthTable = -200;
+inline constexpr int kDepthCatVictory = -205;
+inline constexpr int kDepthStar = -206;
 inline constexpr int kDepthOnTable = -210;
-inline constexpr int kDepthCatVictory = -220;
-inline constexpr int kDepthStar = -230;
 
 // A score as the readouts and clocks show it: a whole number, no decimals.
 std::string scoreText(double score);

@@ -72,25 +72,28 @@ void registerSelectPaths() {
 
     // The butterflies circle the outer columns through the gaps between the
     // icons: one clockwise round the left column, the other anticlockwise
-    // round the right one, starting half a lap behind.
-    table.add(rt::Path("pSelectVlinder",
-                       rounded({{kLeft, kTop}, {kGapLeft, kTop}, {kGapLeft, kBottom}, {kLeft, kBottom}},
-                               36, true),
-                       false, true));
-    table.add(rt::Path("pSelectVlinder1",
-                       rounded({{kGapRight, kBottom},
-                                {kRight, kBottom},
-                                {kRight, kTop},
-                                {kGapRight, kTop}},
-                               36, true),
-                       false, true));
+    // round the right one, half a lap apart. Both start flying to the right,
+    // the way their pictures face, so that their first frame looks right too.
+    table.add(rt::Path(
+        "pSelectVlinder",
+        rounded({{kGapLeft, kTop}, {kGapLeft, kBottom}, {kLeft, kBottom}, {kLeft, kTop}}, 36, true),
+        false, true));
+    table.add(rt::Path(
+        "pSelectVlinder1",
+        rounded({{kRight, kBottom}, {kRight, kTop}, {kGapRight, kTop}, {kGapRight, kBottom}}, 36,
+                true),
+        false, true));
 
-    // The cool cat strolls in from the left along the bottom and out again.
-    table.add(rt::Path("pathCoolCat", {{-140, kBottom}, {rt::kCanvasWidth + 140.0, kBottom}},
-                       false));
+    // The cool cat strolls in from the left along the bottom and out again,
+    // drawn at three quarters of its picture so that it fits in the strip
+    // below the icons, ears under their rims and paws on the screen's edge.
+    constexpr double kCatY = 700;
+    table.add(rt::Path("pathCoolCat", {{-100, kCatY}, {rt::kCanvasWidth + 100.0, kCatY}}, false));
 
     // The rating prompt glides slowly from right to left along the top strip.
-    table.add(rt::Path("pathRate", {{rt::kCanvasWidth + 160.0, kTop}, {-160, kTop}}, false));
+    // It is a little taller than the strip, so it rides a few pixels high.
+    constexpr double kRateY = 64;
+    table.add(rt::Path("pathRate", {{rt::kCanvasWidth + 160.0, kRateY}, {-160, kRateY}}, false));
 }
 
 } // namespace game

@@ -90,8 +90,8 @@ std::vector<rt::Placement> withSelectLife(std::vector<rt::Placement> placed) {
     placed.push_back(at<objMouseSelect>(512, 390));
     placed.push_back(at<objSelectVlinder>(0, 0));
     placed.push_back(at<objSelectVlinder1>(0, 0));
-    placed.push_back(at<objCoolCat>(-140, 704));
-    placed.push_back(at<objRate>(1184, 70));
+    placed.push_back(at<objCoolCat>(-100, 700, [](objCoolCat& c) { c.xscale = c.yscale = 0.75; }));
+    placed.push_back(at<objRate>(1184, 64));
     addBoundaryWalls(placed);
     return placed;
 }
@@ -128,22 +128,25 @@ std::vector<rt::Placement> butterflyMeadow() {
     return placed;
 }
 
-// The laser dot: the clock first (it silences the room and starts the score),
-// one game dot in the middle and three drifting dots, walled in.
+// The laser dot: objControl3 before the clock, so that its silence cannot cut
+// the clock's miaow; one game dot in the middle and three drifting dots,
+// walled in.
 std::vector<rt::Placement> laserDot(std::function<void(objLaserdotGame&)> bigLook = {}) {
-    std::vector<rt::Placement> placed{
-        at<objCounterdown2>(40, 40), at<objLaserdotGame>(512, 384, std::move(bigLook)),
-        at<objLaserdot>(250, 250), at<objLaserdot>(780, 300), at<objLaserdot>(420, 560)};
+    std::vector<rt::Placement> placed{at<objControl3>(0, 0),
+                                      at<objCounterdown2>(40, 40),
+                                      at<objLaserdotGame>(512, 384, std::move(bigLook)),
+                                      at<objLaserdot>(250, 250),
+                                      at<objLaserdot>(780, 300),
+                                      at<objLaserdot>(420, 560)};
     addBoundaryWalls(placed);
     placeResults<2>(placed);
     addTwoFingerExit(placed);
     return placed;
 }
 
-// The laser-dot menu: the hub's music stops as it opens, and two dots drift
-// behind the buttons as a foretaste of the game.
+// The laser-dot menu: two dots drift behind the buttons as a foretaste of
+// the game.
 std::vector<rt::Placement> withLaserMenuDots(std::vector<rt::Placement> placed) {
-    placed.insert(placed.begin(), at<objControl3>(0, 0));
     placed.push_back(at<objLaserdot>(200, 180, showFrame<objLaserdot>(2)));
     placed.push_back(at<objLaserdot>(820, 200, [](objLaserdot& d) {
         d.setSprite("sprLaserdotSmall");
@@ -172,8 +175,9 @@ std::vector<rt::RoomDef> roomTable() {
 
     set(rmSoundMenu,
         room("rmSoundMenu", "sprBackSoundMenu",
-             {at<objSound>(232, 300), at<objSound1>(512, 300), at<objSound2>(792, 300),
-              at<objSound3>(232, 560), at<objSound4>(512, 560), at<objSound5>(792, 560),
+             // Two rows of three, the lower one standing on the backdrop's shelf.
+             {at<objSound>(232, 295), at<objSound1>(512, 295), at<objSound2>(792, 295),
+              at<objSound3>(232, 535), at<objSound4>(512, 535), at<objSound5>(792, 535),
               homeButton()},
              [](rt::World& w) { w.sound().stopAll(); }));
 

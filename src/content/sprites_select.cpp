@@ -1,6 +1,8 @@
 #include "content/tables.h"
 #include "runtime/sprite.h"
 
+#include <utility>
+
 namespace game {
 
 // The select screen's life, the sound board and the rating prompt.
@@ -13,8 +15,6 @@ void registerSelectLifeSprites() {
         {"sprMouseSelect", 4, 80, 54},
         {"sprSelectVlinder", 4, 80, 70},
         {"sprSelectVlinder1", 4, 80, 70},
-        // Frames 0 and 1 are the cat's two looks, not an animation.
-        {"sprCoolCat", 2, 220, 200},
         {"sprRate", 2, 300, 150},
         {"sprRate1", 2, 300, 150},
         {"sprSound0", 1, 200, 200, kCentre, 8},
@@ -26,6 +26,18 @@ void registerSelectLifeSprites() {
     };
     rt::SpriteTable& table = rt::sprites();
     for (const rt::SpriteDef& def : kSprites) table.add(def);
+
+    // Frames 0 and 1 are the cool cat's two looks, not an animation. Its box is
+    // the cat itself, tail to whiskers and ears to paws, without the air round it.
+    rt::Sprite cat;
+    cat.name = "sprCoolCat";
+    cat.frames = 2;
+    cat.width = 220;
+    cat.height = 200;
+    cat.originX = 110;
+    cat.originY = 100;
+    cat.box = {9, 21, 214, 195};
+    table.add(std::move(cat));
 }
 
 } // namespace game

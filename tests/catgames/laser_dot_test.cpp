@@ -100,6 +100,18 @@ TEST(LaserDot, DotsTurnAtRandomAndDriftEveryFrameAlsoAfterABounce) {
     }
 }
 
+TEST(LaserDot, TheSilenceAtTheStartLeavesTheClocksMiaow) {
+    for (game::RoomId room : {game::rmGame3, game::rmGame3big}) {
+        TempDir dir;
+        Game game(dir.str());
+        game.g().current_score3 = 50;
+        game.startIn(room);
+        game.step();
+        EXPECT_TRUE(game.mixer().isPlaying(game.mixer().find("sfxMiauw")));
+        EXPECT_EQ(game.g().current_score3, 0);
+    }
+}
+
 TEST(LaserDot, EveryGameDotWearsTheLookOfItsRoom) {
     struct Case {
         game::RoomId room;

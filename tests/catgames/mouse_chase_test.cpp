@@ -157,7 +157,7 @@ TEST(CatchTest, EveryPawOnAMouseIsACatchOfItsOwn) {
         EXPECT_EQ(soundsPlayed(game, "sfxMousehit"), c.catches);
         EXPECT_EQ(game.world().count<game::objSmoke>(), c.catches);
         for (const int p : c.points) game.up(p);
-        game.step(9); // 8 pictures at 0.8 a frame: a puff plays for 10 frames
+        game.step(11);
         EXPECT_EQ(game.world().count<game::objSmoke>(), 0);
         EXPECT_EQ(game.world().count<game::objMouse>(), c.catches);
         for (const game::objMouse* m : game.world().all<game::objMouse>())
@@ -267,6 +267,25 @@ TEST(MouseChase, AMouseSqueaksOffEveryWall) {
         EXPECT_DOUBLE_EQ(m.direction(), c.after);
         EXPECT_EQ(m.angle, c.after);
     }
+}
+
+TEST(MouseChase, APuffPlaysForTenFramesThenBringsOneMouse) {
+    // Eight pictures at 0.8 a frame: the puff started in the catch's frame
+    // shows its last picture nine frames later and ends there.
+    TempDir dir;
+    Game game(dir.str());
+    emptyFloor(game);
+    stillMouse(game, 500, 400);
+    game.down(0, 500, 400);
+    game.step();
+    game.up(0);
+    const long caught = game.world().frame();
+    game.step(8);
+    EXPECT_EQ(game.world().count<game::objSmoke>(), 1);
+    EXPECT_EQ(game.world().count<game::objMouse>(), 0);
+    game.step();
+    EXPECT_EQ(game.world().count<game::objSmoke>(), 0) << "gone in frame " << caught + 9;
+    EXPECT_EQ(game.world().count<game::objMouse>(), 1);
 }
 
 TEST(MouseChase, APuffBringsNoMouseOnceTheFloorIsFull) {

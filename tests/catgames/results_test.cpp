@@ -124,7 +124,7 @@ TEST(Results, OnlyAScoreAboveTheSavedBestIsARecord) {
     }
 }
 
-TEST(Results, ARecordBrings199StarsOverTheCardAndAPulsingCat) {
+TEST(Results, ARecordBrings199StarsOverTheCard) {
     TempDir dir;
     Game game(dir.str());
     endMouseChase(game, 30);
@@ -133,17 +133,12 @@ TEST(Results, ARecordBrings199StarsOverTheCardAndAPulsingCat) {
     EXPECT_EQ(cat.x, 512);
     EXPECT_EQ(cat.y, 700);
 
-    // The scale at the end of each phase: 60 frames growing from the table's
-    // frame on, then 60 shrinking and 59 growing in turn.
-    const struct {
-        long after;
-        double scale;
-    } ends[] = {{59, 2.8}, {119, 1.0}, {178, 2.77}, {238, 0.97}, {297, 2.74}};
-    for (const auto& e : ends) {
-        while (game.world().frame() < t + e.after) game.step();
-        EXPECT_NEAR(cat.xscale, e.scale, 1e-9) << "frame " << e.after << " after the table";
-        EXPECT_EQ(cat.yscale, cat.xscale);
-    }
+    // One star: scale 1 to 3 over its 10 frames, then gone.
+    game.step(19);
+    ASSERT_EQ(game.world().count<game::objStar>(), 1);
+    EXPECT_NEAR(game.world().first<game::objStar>()->xscale, 3, 1e-9);
+    game.step();
+    EXPECT_EQ(game.world().count<game::objStar>(), 0);
 
     game.step(4200);
     std::vector<long> frames;
@@ -158,6 +153,25 @@ TEST(Results, ARecordBrings199StarsOverTheCardAndAPulsingCat) {
     EXPECT_EQ(frames[1], 30);
     EXPECT_EQ(frames.back(), 3970);
     EXPECT_EQ(game.world().count<game::objStar>(), 0) << "each star lasts 10 frames";
+}
+
+TEST(Results, TheRecordCatGrowsSixtyFramesAndShrinksSixty) {
+    TempDir dir;
+    Game game(dir.str());
+    endMouseChase(game, 30);
+    const long t = game.world().frame();
+    const game::objCatVictory& cat = *game.world().first<game::objCatVictory>();
+    // The scale at the end of each phase: 60 frames growing from the table's
+    // frame on, then 60 shrinking and 59 growing in turn.
+    const struct {
+        long after;
+        double scale;
+    } ends[] = {{59, 2.8}, {119, 1.0}, {178, 2.77}, {238, 0.97}, {297, 2.74}};
+    for (const auto& e : ends) {
+        while (game.world().frame() < t + e.after) game.step();
+        EXPECT_NEAR(cat.xscale, e.scale, 1e-9) << "frame " << e.after << " after the table";
+        EXPECT_EQ(cat.yscale, cat.xscale);
+    }
 }
 
 TEST(Results, TheRecordCatNeverShrinksPastHalfItsSize) {

@@ -4,14 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
 
-#include "content/sounds.h"
-#include "shell/navigation.h"
-#include "shell/rating.h"
 #include "shell/select_life.h"
 #include "shell/sound_board.h"
 #include "support/game_fixture.h"
@@ -131,9 +130,8 @@ TEST(SelectLife, CoolCatWalksOnceAndStaysAtItsPathsEnd) {
 
 struct SongCase {
     const char* name;
-    game::RoomId via;                           // the room visited before coming back
-    std::function<void(Game&)> whileAway;       // what happens there
-    double homeX, homeY;                        // the way back
+    game::RoomId via;                     // the room visited before coming back
+    std::function<void(Game&)> whileAway; // what happens there
     bool songRestarts;
 };
 
@@ -144,11 +142,11 @@ TEST(SelectLife, SelectSongStartsOnlyWhenSilent) {
              auto* music = g.world().first<game::objSound>();
              g.tap(music->x, music->y);
          },
-         72, 72, true},
+         true},
         // As after a results table that plays the song: it goes on, and
         // nothing else is stopped.
         {"back while the song plays on", game::rmGame1menu,
-         [](Game& g) { g.world().sound().play("sfxCatcall"); }, 72, 72, false},
+         [](Game& g) { g.world().sound().play("sfxCatcall"); }, false},
     };
     for (const SongCase& c : cases) {
         TempDir dir;
@@ -161,15 +159,14 @@ TEST(SelectLife, SelectSongStartsOnlyWhenSilent) {
         c.whileAway(game);
         game.step(5);
         const std::size_t soundsBefore = game.traceOf("sound").size();
-        game.tap(c.homeX, c.homeY);
+        game.tap(72, 72); // the menus' home button
         ASSERT_EQ(game.room(), game::rmSelect) << c.name;
         const auto sounds = game.traceOf("sound");
         std::vector<std::string> onReturn;
         for (std::size_t i = soundsBefore; i < sounds.size(); ++i)
-            onReturn.push_back(sounds[i]["action"].get<std::string>() +
-                               (sounds[i].contains("sound")
-                                    ? " " + sounds[i]["sound"].get<std::string>()
-                                    : ""));
+            onReturn.push_back(
+                sounds[i]["action"].get<std::string>() +
+                (sounds[i].contains("sound") ? " " + sounds[i]["sound"].get<std::string>() : ""));
         if (c.songRestarts) {
             EXPECT_EQ(onReturn, (std::vector<std::string>{"stop_all", "play sfxSelectSong"}))
                 << c.name;
@@ -186,23 +183,21 @@ TEST(SelectLife, SelectSongStartsOnlyWhenSilent) {
     }
 }
 
-// The drawn outline of a sprite turned by `degrees` against an icon's
-// picture: the smallest gap over the separating axes, negative when they overlap.
-double gap(double cx, double cy, double w, double h, double degrees, const rt::Rect& icon) {
-    const double a = degrees * std::numbers::pi / 180;
-    const double ux = std::cos(a), uy = -std::sin(a); // counter-clockwise on screen
-    const double axes[4][2] = {{1, 0}, {0, 1}, {ux, uy}, {-uy, ux}};
-    const double icx = (icon.left + icon.right) / 2, icy = (icon.top + icon.bottom) / 2;
-    const double ihw = (icon.right - icon.left) / 2, ihh = (icon.bottom - icon.top) / 2;
-    double best = -1e9;
-    for (const auto& e : axes) {
-        const double mine = w / 2 * std::abs(ux * e[0] + uy * e[1]) +
-                            h / 2 * std::abs(-uy * e[0] + ux * e[1]);
-        const double theirs = ihw * std::abs(e[0]) + ihh * std::abs(e[1]);
-        best = std::max(best,
-                        std::abs((cx - icx) * e[0] + (cy - icy) * e[1]) - mine - theirs);
-    }
-    return best;
+// How far an instance's box, turned with its drawing angle about its
+// origin, stays from a disc; negative when they overlap.
+double clearance(const rt::Instance& in, double cx, double cy, double radius) {
+    const rt::Sprite& s = *in.sprite;
+    const double a = in.angle * std::numbers::pi / 180;
+    // The disc's centre in the sprite's own axes (counter-clockwise on screen, y down).
+    const double dx = cx - in.x, dy = cy - in.y;
+    const double lx = dx * std::cos(a) - dy * std::sin(a);
+    const double ly = dx * std::sin(a) + dy * std::cos(a);
+    double l = (s.box.left - s.originX) * in.xscale, r = (s.box.right - s.originX) * in.xscale;
+    double t = (s.box.top - s.originY) * in.yscale, b = (s.box.bottom - s.originY) * in.yscale;
+    if (l > r) std::swap(l, r);
+    if (t > b) std::swap(t, b);
+    const double nx = std::clamp(lx, l, r), ny = std::clamp(ly, t, b);
+    return std::hypot(lx - nx, ly - ny) - radius;
 }
 
 TEST(SelectLife, DecorationNeverCoversAnIcon) {
@@ -216,27 +211,28 @@ TEST(SelectLife, DecorationNeverCoversAnIcon) {
         const std::string& kind = in.kindName();
         return kind.starts_with("objGame") || kind == "objMusic" || kind == "objFootballSelect";
     };
-    std::vector<rt::Rect> icons;
+    // The icons' pictures are round: a disc as wide as the picture.
+    struct Disc {
+        double x, y, r;
+    };
+    std::vector<Disc> icons;
     for (const rt::Instance* in : game.world().instances())
         if (isIcon(*in)) {
-            const double hw = in->sprite->width / 2.0, hh = in->sprite->height / 2.0;
-            icons.push_back({in->x - hw, in->y - hh, in->x + hw, in->y + hh});
+            icons.push_back({in->x, in->y, in->sprite->width / 2.0});
             EXPECT_EQ(in->depth, 0);
         }
     ASSERT_EQ(icons.size(), 6u);
 
-    // Everything that moves is drawn behind the icons; what follows a path
-    // keeps clear of them altogether. The roaming mouse roams free, behind.
+    // Everything that moves is drawn behind the icons, and all but the
+    // roaming mouse, which goes where it likes, keeps clear of them.
     for (long f = 1; f <= 3000; ++f) {
         game.step();
         for (const rt::Instance* in : game.world().instances()) {
             if (!in->sprite || !in->visible || isIcon(*in)) continue;
             ASSERT_GT(in->depth, 0) << in->kindName();
-            if (!in->path()) continue;
-            for (const rt::Rect& icon : icons)
-                ASSERT_GT(gap(in->x, in->y, in->sprite->width * in->xscale,
-                              in->sprite->height * in->yscale, in->angle, icon),
-                          0)
+            if (in->kindName() == "objMouseSelect") continue;
+            for (const Disc& icon : icons)
+                ASSERT_GT(clearance(*in, icon.x, icon.y, icon.r), 0)
                     << in->kindName() << " at " << in->x << "," << in->y << " frame " << f;
         }
     }
