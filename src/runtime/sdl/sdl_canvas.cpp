@@ -96,11 +96,10 @@ void SdlCanvas::sprite(const SpriteDraw& d) {
                       static_cast<SDL_RendererFlip>(flip));
 }
 
-void SdlCanvas::text(const TextDraw& d) {
-    if (d.text.empty()) return;
-    const std::uint32_t colour = (std::uint32_t(d.color.r) << 16) |
-                                 (std::uint32_t(d.color.g) << 8) | std::uint32_t(d.color.b);
-    const auto key = std::make_tuple(d.font, std::string(d.text), colour);
+SdlCanvas::CachedText* SdlCanvas::textTexture(int fontId, std::string_view text, Color c) {
+    const std::uint32_t colour =
+        (std::uint32_t(c.r) << 16) | (std::uint32_t(c.g) << 8) | std::uint32_t(c.b);
+    const auto key = std::make_tuple(fontId, std::string(text), colour);
     auto it = texts_.find(key);
     if (it == texts_.end()) {
         if (texts_.size() >= kTextCacheLimit) {
@@ -110,30 +109,45 @@ void SdlCanvas::text(const TextDraw& d) {
             SDL_DestroyTexture(oldest->second.texture);
             texts_.erase(oldest);
         }
-        const std::string str(d.text);
-        SDL_Surface* surface = TTF_RenderUTF8_Blended(
-            font(d.font), str.c_str(), SDL_Color{d.color.r, d.color.g, d.color.b, 255});
-        if (!surface) return;
+        SDL_Surface* surface = TTF_RenderUTF8_Blended(font(fontId), std::get<1>(key).c_str(),
+                                                      SDL_Color{c.r, c.g, c.b, 255});
+        if (!surface) return nullptr;
         SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
         const int w = surface->w, h = surface->h;
         SDL_FreeSurface(surface);
-        if (!tex) return;
+        if (!tex) return nullptr;
         it = texts_.emplace(key, CachedText{tex, w, h, 0}).first;
     }
-    CachedText& t = it->second;
-    t.lastUse = ++uses_;
-    const double w = t.w * d.scale, h = t.h * d.scale;
-    double ax = d.halign == HAlign::Left ? 0 : (d.halign == HAlign::Center ? w / 2 : w);
-    double ay = d.valign == VAlign::Top ? 0 : (d.valign == VAlign::Middle ? h / 2 : h);
-    SDL_SetTextureAlphaMod(t.texture, byteAlpha(d.alpha));
-    const SDL_FRect dst{float(d.x - ax), float(d.y - ay), float(w), float(h)};
-    if (!d.turned) {
-        SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
-        return;
+    it->second.lastUse = ++uses_;
+    return &it->second;
+}
+
+void SdlCanvas::text(const TextDraw& d) {
+    if (d.text.empty()) return;
+    CachedText* t = textTexture(d.font, d.text, d.color);
+    if (!t) return;
+    const double w = t->w * d.scale, h = t->h * d.scale;
+    const double ax = d.halign == HAlign::Left ? 0 : (d.halign == HAlign::Center ? w / 2 : w);
+    const double ay = d.valign == VAlign::Top ? 0 : (d.valign == VAlign::Middle ? h / 2 : h);
+    auto blit = [&](SDL_Texture* tex, double dx, double dy, double alpha) {
+        SDL_SetTextureAlphaMod(tex, byteAlpha(alpha));
+        const SDL_FRect dst{float(d.x - ax + dx), float(d.y - ay + dy), float(w), float(h)};
+        if (!d.turned) {
+            SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
+            return;
+        }
+        // Turned by 180 degrees about the anchor point, for the far side of the table.
+        const SDL_FPoint anchor{float(ax), float(ay)};
+        SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, 180.0, &anchor, SDL_FLIP_NONE);
+    };
+    // Light text gets a soft dark shadow, so that it stays readable on pale floors.
+    if (int(d.color.r) + d.color.g + d.color.b > 600) {
+        if (CachedText* shadow = textTexture(d.font, d.text, Color{40, 28, 20})) {
+            const double off = d.turned ? -2 : 2;
+            blit(shadow->texture, off, off, d.alpha * 0.45);
+        }
     }
-    // Turned by 180 degrees about the anchor point, for the far side of the table.
-    const SDL_FPoint anchor{float(ax), float(ay)};
-    SDL_RenderCopyExF(renderer_, t.texture, nullptr, &dst, 180.0, &anchor, SDL_FLIP_NONE);
+    blit(t->texture, 0, 0, d.alpha);
 }
 
 void SdlCanvas::rect(const Rect& r, Color c, double alpha, bool filled) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -37,6 +38,8 @@ class SdlCanvas final : public Canvas {
   private:
     SDL_Texture* frameTexture(const Sprite& s, int frame);
     TTF_Font* font(int id);
+    struct CachedText;
+    CachedText* textTexture(int font, std::string_view text, Color colour);
 
     SDL_Renderer* renderer_;
     std::map<std::pair<std::string, int>, SDL_Texture*> frames_;
