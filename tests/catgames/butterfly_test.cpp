@@ -22,6 +22,12 @@ int butterflies(Game& game) {
     return game.world().count<game::objVlinder1>() + game.world().count<game::objVlinder2>();
 }
 
+int soundsOf(Game& game, const std::string& name) {
+    int n = 0;
+    for (const nlohmann::json& s : game.traceOf("sound")) n += s.value("sound", "") == name;
+    return n;
+}
+
 bool isButterfly(const nlohmann::json& create) {
     return create["kind"] == "objVlinder1" || create["kind"] == "objVlinder2";
 }
@@ -145,9 +151,7 @@ TEST(Butterflies, CatchesAndEscapesCountInTheFrameTheyHappen) {
         EXPECT_EQ(game.g().current_score2 - score, c.points);
         EXPECT_EQ(lives - game.g().lives, c.livesLost);
         EXPECT_EQ(game.world().count<game::objVlinderWeg>(), c.fading);
-        int sounds = 0;
-        for (const nlohmann::json& s : game.traceOf("sound")) sounds += s["sound"] == "sfxVlinder";
-        EXPECT_EQ(sounds, c.points);
+        EXPECT_EQ(soundsOf(game, "sfxVlinder"), c.points);
         const bool gone = c.points > 0 || c.livesLost > 0;
         EXPECT_EQ(butterflies(game), gone ? 0 : 1);
     }
@@ -232,9 +236,7 @@ TEST(Butterflies, AnHourOfPawsStaysBoundedAndOnTheFlightPaths) {
     EXPECT_EQ(stray, 0);
     EXPECT_GT(run.games, 3) << "lives run out again and again";
     EXPECT_LT(run.peakInstances, 60);
-    int caught = 0;
-    for (const nlohmann::json& s : game.traceOf("sound")) caught += s["sound"] == "sfxVlinder";
-    EXPECT_GT(caught, 10);
+    EXPECT_GT(soundsOf(game, "sfxVlinder"), 10) << "butterflies caught";
 }
 
 } // namespace

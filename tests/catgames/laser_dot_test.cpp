@@ -26,7 +26,7 @@ bool insideTheWalls(const rt::Instance& dot) {
 
 int soundsOf(Game& game, const std::string& name) {
     int n = 0;
-    for (const nlohmann::json& s : game.traceOf("sound")) n += s["sound"] == name;
+    for (const nlohmann::json& s : game.traceOf("sound")) n += s.value("sound", "") == name;
     return n;
 }
 
