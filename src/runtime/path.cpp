@@ -65,6 +65,8 @@ PathPoint Path::at(double t) const {
 }
 
 void PathTable::add(Path path) {
+    for (const Path& p : paths_)
+        if (p.name() == path.name()) throw std::invalid_argument("path defined twice: " + p.name());
     paths_.push_back(std::move(path));
 }
 
