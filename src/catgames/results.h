@@ -49,7 +49,8 @@ struct ResultsLayout {
     static constexpr double highX = cardLeft + 380, highY = cardTop + 318;
     static constexpr double yesX = cardLeft + 250, yesY = cardTop + 470;
     static constexpr double noX = cardLeft + 510, noY = cardTop + 470;
-    static constexpr double optionsX = 592, optionsY = 464;
+    // The gear sits beside the high score, the number its question is about.
+    static constexpr double optionsX = cardLeft + 610, optionsY = cardTop + 348;
     // Play again and home flank the card, clear of the question's answers.
     static constexpr double playX = 70, playY = 384;
     static constexpr double homeX = 954, homeY = 384;

@@ -60,8 +60,8 @@ void registerFonts() {
     static bool done = false;
     if (done) return;
     done = true;
-    table.add({"font0", "Comfortaa-Bold.ttf", 30});
-    table.add({"font1", "ComicNeue-Bold.otf", 44});
+    table.add({"font0", "Comfortaa-Bold.ttf", 24});
+    table.add({"font1", "ComicNeue-Bold.otf", 56});
     table.add({"fontPaintball", "lobster.otf", 64});
 }
 
