@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "bench_support.h"
 #include "content/rooms.h"
 #include "runtime/engine.h"
 #include "runtime/ini_store.h"
@@ -20,21 +21,10 @@
 
 namespace {
 
-std::string benchSaveDir() {
-    const auto dir = std::filesystem::temp_directory_path() / "pawplay-bench";
-    std::filesystem::create_directories(dir);
-    return dir.string();
-}
-
-struct Session {
-    rt::GameDefinition def = game::pawplay();
-    rt::Session session{def, benchSaveDir(), 1, rt::Settings{}, nullptr};
-};
-
 void roomLogic(benchmark::State& state, game::RoomId room) {
-    Session s;
-    s.session.world().start(room);
-    for (auto _ : state) s.session.world().runFrame();
+    bench::BenchGame g;
+    g.world().start(room);
+    for (auto _ : state) g.world().runFrame();
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -58,12 +48,12 @@ struct BenchBall : rt::Instance {
 };
 
 void BM_StressBouncers(benchmark::State& state) {
-    Session s;
+    bench::BenchGame g;
     if (!rt::sprites().find("sprBenchBall")) {
         rt::sprites().add(rt::SpriteDef{"sprBenchBall", 1, 16, 16});
         rt::sprites().add(rt::SpriteDef{"sprBenchWall", 1, 100, 100, rt::SpriteDef::TopLeft});
     }
-    rt::World& w = s.session.world();
+    rt::World& w = g.world();
     // A quiet room (nothing in it leaves by itself), closed by four thick walls
     // just outside the canvas as the game's play areas are.
     w.start(game::rmGame4Select);
@@ -86,24 +76,17 @@ void BM_StressBouncers(benchmark::State& state) {
 BENCHMARK(BM_StressBouncers)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Complexity();
 
 void BM_RenderRoom(benchmark::State& state) {
-    Session s;
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormat(0, 1024, 768, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-    {
-        rt::SdlCanvas canvas(renderer);
-        rt::World& w = s.session.world();
-        w.start(static_cast<int>(state.range(0)));
-        w.runFrame();
-        w.draw(canvas); // loads the art once
-        for (auto _ : state) {
-            w.draw(canvas);
-            SDL_RenderPresent(renderer);
-        }
-        state.SetLabel(w.roomDef().name);
+    bench::BenchGame g;
+    rt::SoftwareCanvas sc;
+    rt::World& w = g.world();
+    w.start(static_cast<int>(state.range(0)));
+    w.runFrame();
+    w.draw(sc.canvas()); // loads the art once
+    for (auto _ : state) {
+        w.draw(sc.canvas());
+        sc.finish();
     }
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(surface);
+    state.SetLabel(w.roomDef().name);
 }
 BENCHMARK(BM_RenderRoom)->DenseRange(0, game::kRoomCount - 1)->Unit(benchmark::kMillisecond);
 

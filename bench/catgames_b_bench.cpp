@@ -4,10 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <SDL.h>
-
-#include <filesystem>
-
+#include "bench_support.h"
 #include "content/rooms.h"
 #include "runtime/engine.h"
 #include "runtime/mixer.h"
@@ -18,39 +15,24 @@
 
 namespace {
 
-std::string catGamesSaveDir() {
-    const auto dir = std::filesystem::temp_directory_path() / "pawplay-bench-catgames-b";
-    std::filesystem::create_directories(dir);
-    return dir.string();
-}
-
 // Plays the room for a while with paws resting on the floor, so that the
 // butterflies are up, dots are caught and flashes fade, then times each frame:
 // the game's events and the drawing, as a real frame has both.
 void BM_CatGameInPlay(benchmark::State& state) {
-    rt::GameDefinition def = game::pawplay();
-    rt::Session session{def, catGamesSaveDir(), 1, rt::Settings{}, nullptr};
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormat(0, 1024, 768, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-    {
-        rt::SdlCanvas canvas(renderer);
-        rt::World& w = session.world();
-        def.directStart(w);
-        w.start(static_cast<int>(state.range(0)));
-        const double paws[][2] = {{300, 300}, {512, 384}, {724, 450}};
-        for (int p = 0; p < 3; ++p)
-            w.input().queue({rt::RawEvent::Down, p, paws[p][0], paws[p][1]});
-        for (int i = 0; i < 400; ++i) w.runFrame();
-        w.runFrame(canvas); // loads the art once
-        for (auto _ : state) {
-            w.runFrame(canvas);
-            SDL_RenderPresent(renderer);
-        }
-        state.SetLabel(w.roomDef().name + ", " + std::to_string(w.instanceCount()) + " instances");
+    bench::BenchGame g("catgames-b");
+    rt::SoftwareCanvas sc;
+    rt::World& w = g.world();
+    g.def.directStart(w);
+    w.start(static_cast<int>(state.range(0)));
+    const double paws[][2] = {{300, 300}, {512, 384}, {724, 450}};
+    for (int p = 0; p < 3; ++p) w.input().queue({rt::RawEvent::Down, p, paws[p][0], paws[p][1]});
+    for (int i = 0; i < 400; ++i) w.runFrame();
+    w.runFrame(sc.canvas()); // loads the art once
+    for (auto _ : state) {
+        w.runFrame(sc.canvas());
+        sc.finish();
     }
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(surface);
+    state.SetLabel(w.roomDef().name + ", " + std::to_string(w.instanceCount()) + " instances");
 }
 BENCHMARK(BM_CatGameInPlay)
     ->Arg(game::rmGame2)

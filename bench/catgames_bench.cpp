@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <random>
 
+#include "bench_support.h"
 #include "catgames/results.h"
 #include "content/rooms.h"
 #include "runtime/engine.h"
@@ -16,12 +17,6 @@
 #include "shell/globals.h"
 
 namespace {
-
-std::string saveDir() {
-    const auto dir = std::filesystem::temp_directory_path() / "pawplay-bench-catgames";
-    std::filesystem::create_directories(dir);
-    return dir.string();
-}
 
 // Five paws that land, slide and lift at random, repeatably.
 class Paws {
@@ -59,9 +54,8 @@ class Paws {
 constexpr int kTenMinutes = 10 * 60 * 30; // frames at 30 per second
 
 void BM_MouseChaseTenMinutes(benchmark::State& state) {
-    rt::GameDefinition def = game::pawplay();
-    rt::Session session{def, saveDir(), 1, rt::Settings{}, nullptr};
-    rt::World& w = session.world();
+    bench::BenchGame g("catgames");
+    rt::World& w = g.world();
     game::G(w).playtime = 3; // ten minutes
     double catches = 0;
     int peak = 0;

@@ -43,42 +43,6 @@ std::uint64_t freshSeed() {
     return static_cast<std::uint64_t>(Clock::now().time_since_epoch().count()) ^ 0x5DEECE66Dull;
 }
 
-// Headless screenshots draw with SDL's software renderer into a surface.
-class Snapshotter {
-  public:
-    ~Snapshotter() {
-        canvas_.reset();
-        if (renderer_) SDL_DestroyRenderer(renderer_);
-        if (surface_) SDL_FreeSurface(surface_);
-    }
-    SdlCanvas& canvas() {
-        if (!canvas_) {
-            surface_ = SDL_CreateRGBSurfaceWithFormat(0, kCanvasWidth, kCanvasHeight, 32,
-                                                      SDL_PIXELFORMAT_ARGB8888);
-            renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
-            if (!renderer_)
-                throw std::runtime_error(std::string("cannot make a software renderer: ") +
-                                         SDL_GetError());
-            canvas_ = std::make_unique<SdlCanvas>(renderer_);
-        }
-        return *canvas_;
-    }
-    bool save(const std::string& file) {
-        SDL_RenderPresent(renderer_);
-        if (IMG_SavePNG(surface_, file.c_str()) != 0) {
-            std::fprintf(stderr, "pawplay: cannot write screenshot %s: %s\n", file.c_str(),
-                         SDL_GetError());
-            return false;
-        }
-        return true;
-    }
-
-  private:
-    SDL_Surface* surface_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    std::unique_ptr<SdlCanvas> canvas_;
-};
-
 } // namespace
 
 Session::Session(const GameDefinition& game, const std::string& saveDir, std::uint64_t seed,
@@ -209,17 +173,19 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
     if (opt.headless) {
         std::map<long, std::vector<std::string>> shots;
         for (const auto& [f, file] : opt.screenshots) shots[f].push_back(file);
-        Snapshotter snap;
+        // Screenshots draw with SDL's software renderer, made on the first one.
+        std::unique_ptr<SoftwareCanvas> snap;
         auto shoot = [&](long frame) {
-            auto it = shots.find(frame);
+            const auto it = shots.find(frame);
             if (it == shots.end()) return false;
+            if (!snap) snap = std::make_unique<SoftwareCanvas>();
+            world.draw(snap->canvas());
+            snap->finish();
+            for (const std::string& file : it->second) snap->savePng(file);
             return true;
         };
         world.start(startRoom);
-        if (shoot(0)) {
-            world.draw(snap.canvas());
-            for (const std::string& f : shots[0]) snap.save(f);
-        }
+        shoot(0);
         firstFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - launched).count();
         std::size_t next = 0;
         const long total = opt.frames < 0 ? 0 : opt.frames;
@@ -231,10 +197,7 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
                 ++next;
             }
             world.step();
-            if (shoot(f)) {
-                world.draw(snap.canvas());
-                for (const std::string& file : shots[f]) snap.save(file);
-            } else {
+            if (!shoot(f)) {
                 NullCanvas none;
                 world.draw(none);
             }

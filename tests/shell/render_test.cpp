@@ -14,26 +14,7 @@ namespace {
 using testing_support::Game;
 using testing_support::TempDir;
 
-class SoftwareCanvas {
-  public:
-    SoftwareCanvas() {
-        surface_ = SDL_CreateRGBSurfaceWithFormat(0, 1024, 768, 32, SDL_PIXELFORMAT_ARGB8888);
-        renderer_ = SDL_CreateSoftwareRenderer(surface_);
-        canvas_ = std::make_unique<rt::SdlCanvas>(renderer_);
-    }
-    ~SoftwareCanvas() {
-        canvas_.reset();
-        SDL_DestroyRenderer(renderer_);
-        SDL_FreeSurface(surface_);
-    }
-    rt::SdlCanvas& canvas() { return *canvas_; }
-    SDL_Surface* surface() { return surface_; }
-
-  private:
-    SDL_Surface* surface_;
-    SDL_Renderer* renderer_;
-    std::unique_ptr<rt::SdlCanvas> canvas_;
-};
+using rt::SoftwareCanvas;
 
 TEST(Render, EverySpriteFrameAndFontLoads) {
     game::registerContent();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 #include "runtime/font.h"
@@ -158,6 +159,40 @@ void SdlCanvas::rect(const Rect& r, Color c, double alpha, bool filled) {
         SDL_RenderFillRectF(renderer_, &fr);
     else
         SDL_RenderDrawRectF(renderer_, &fr);
+}
+
+} // namespace rt
+
+namespace rt {
+
+SoftwareCanvas::SoftwareCanvas() {
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, kCanvasWidth, kCanvasHeight, 32,
+                                              SDL_PIXELFORMAT_ARGB8888);
+    renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
+    if (!renderer_) {
+        if (surface_) SDL_FreeSurface(surface_);
+        throw std::runtime_error(std::string("cannot make a software renderer: ") + SDL_GetError());
+    }
+    canvas_ = std::make_unique<SdlCanvas>(renderer_);
+}
+
+SoftwareCanvas::~SoftwareCanvas() {
+    canvas_.reset();
+    SDL_DestroyRenderer(renderer_);
+    SDL_FreeSurface(surface_);
+}
+
+void SoftwareCanvas::finish() {
+    SDL_RenderPresent(renderer_);
+}
+
+bool SoftwareCanvas::savePng(const std::string& file) {
+    if (IMG_SavePNG(surface_, file.c_str()) != 0) {
+        std::fprintf(stderr, "pawplay: cannot write screenshot %s: %s\n", file.c_str(),
+                     SDL_GetError());
+        return false;
+    }
+    return true;
 }
 
 } // namespace rt

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -51,6 +52,33 @@ class SdlCanvas final : public Canvas {
     };
     std::map<std::tuple<int, std::string, std::uint32_t>, CachedText> texts_;
     unsigned long uses_ = 0;
+};
+
+} // namespace rt
+
+namespace rt {
+
+// A canvas-sized surface drawn by SDL's software renderer: headless
+// screenshots, render tests and render benchmarks all draw through it.
+class SoftwareCanvas {
+  public:
+    SoftwareCanvas();
+    ~SoftwareCanvas();
+    SoftwareCanvas(const SoftwareCanvas&) = delete;
+    SoftwareCanvas& operator=(const SoftwareCanvas&) = delete;
+
+    SdlCanvas& canvas() { return *canvas_; }
+    SDL_Surface* surface() const { return surface_; }
+    // Finishes the frame drawn so far (the software renderer's present).
+    void finish();
+    // Writes the last finished frame as a PNG; false (with a message on
+    // standard error) when the file cannot be written.
+    bool savePng(const std::string& file);
+
+  private:
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<SdlCanvas> canvas_;
 };
 
 } // namespace rt
