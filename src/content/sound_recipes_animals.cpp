@@ -139,6 +139,14 @@ void mouseSoundLong(float* out, int count, int sampleRate) {
     addSqueak(b, sampleRate, {2.54, 0.1, 3400, 4000, 3100, 33, 0.4});
     addScratch(b, sampleRate, 2.8, 0.7, 0.5, 263);
     addSqueak(b, sampleRate, {3.55, 0.3, 2900, 3900, 2800, 27, 0.45});
+    // More squeaks over the scratching, so that the board's long mouse sound
+    // keeps a cat listening all the way through.
+    addSqueak(b, sampleRate, {0.3, 0.09, 3400, 4200, 3500, 35, 0.35});
+    addSqueak(b, sampleRate, {0.6, 0.12, 3000, 3800, 3200, 30, 0.4});
+    addSqueak(b, sampleRate, {1.6, 0.1, 3500, 4300, 3600, 35, 0.35});
+    addSqueak(b, sampleRate, {1.9, 0.14, 3100, 3900, 2900, 29, 0.4});
+    addSqueak(b, sampleRate, {3.05, 0.09, 3600, 4200, 3700, 36, 0.35});
+    addSqueak(b, sampleRate, {3.25, 0.11, 3200, 4000, 3300, 32, 0.4});
     finish(b, out, count, sampleRate, 0.005, 0.05);
 }
 
