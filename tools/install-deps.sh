@@ -10,9 +10,6 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-comfortaa fonts-comic-neue fonts-lobster
 )
-if [ "${1:-}" = "--test" ]; then
-  packages+=(xvfb xauth)
-fi
 
 missing=()
 for p in "${packages[@]}"; do
