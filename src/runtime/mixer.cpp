@@ -43,9 +43,15 @@ int Mixer::addSound(std::string name, int lengthSamples, Render render) {
         throw std::invalid_argument("Mixer: sound '" + name + "' has a negative length");
     if (byName_.count(name) != 0)
         throw std::invalid_argument("Mixer: sound '" + name + "' is registered twice");
+    if (prerender_.joinable())
+        throw std::logic_error("Mixer: sound '" + name + "' registered after prerendering began");
     const int id = static_cast<int>(sounds_.size());
     byName_.emplace(name, id);
-    sounds_.push_back(Sound{std::move(name), lengthSamples, std::move(render), false, {}});
+    Sound sound;
+    sound.name = std::move(name);
+    sound.length = lengthSamples;
+    sound.render = std::move(render);
+    sounds_.push_back(std::move(sound));
     return id;
 }
 
@@ -64,17 +70,49 @@ int Mixer::soundCount() const {
 }
 
 void Mixer::ensureRendered(Sound& s) {
-    if (s.rendered) return;
-    // Marked first so that a render that throws is never retried every frame.
-    s.rendered = true;
+    if (s.ready->load(std::memory_order_acquire)) return;
+    std::lock_guard lock(*s.renderLock);
+    if (s.ready->load(std::memory_order_relaxed)) return;
     std::vector<float> samples;
-    if (s.render) samples = s.render();
+    // A render that throws leaves the sound silent; it is never retried every frame.
+    try {
+        if (s.render) samples = s.render();
+    } catch (...) {
+        s.render = nullptr;
+        s.ready->store(true, std::memory_order_release);
+        throw;
+    }
     // The clock trusts the registered length, so the samples must match it
     // exactly; bad values are silenced rather than let through to the speaker.
     samples.resize(static_cast<std::size_t>(s.length), 0.0f);
     for (float& x : samples) x = std::isfinite(x) ? std::clamp(x, -1.0f, 1.0f) : 0.0f;
     s.samples = std::move(samples);
     s.render = nullptr; // the closure may hold a whole synth's state
+    s.ready->store(true, std::memory_order_release);
+}
+
+void Mixer::prerenderInBackground() {
+    if (prerender_.joinable()) return;
+    std::vector<std::size_t> order(sounds_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
+        return sounds_[a].length < sounds_[b].length;
+    });
+    prerender_ = std::thread([this, order = std::move(order)] {
+        for (const std::size_t i : order) {
+            if (stopPrerender_.load()) return;
+            try {
+                ensureRendered(sounds_[i]);
+            } catch (...) {
+                // Stays silent, as when the game thread renders it.
+            }
+        }
+    });
+}
+
+Mixer::~Mixer() {
+    stopPrerender_ = true;
+    if (prerender_.joinable()) prerender_.join();
 }
 
 bool Mixer::play(int id, bool loop, int priority) {

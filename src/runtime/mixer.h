@@ -5,13 +5,16 @@
 // sound card. The device (when there is one) only plays back what the mixer
 // has already queued.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace rt {
@@ -55,6 +58,12 @@ class Mixer {
     // six frames (200 ms at 30 fps) so latency cannot grow; excess oldest samples are dropped.
     std::size_t pull(float* out, std::size_t count);
 
+    // Renders every sound on a thread of its own, shortest first, so that a
+    // long song does not stall the frame that first plays it. All sounds must
+    // be registered before; the thread is joined by the destructor.
+    void prerenderInBackground();
+    ~Mixer();
+
   private:
     static constexpr int kQueueFrames = 6;
 
@@ -62,7 +71,10 @@ class Mixer {
         std::string name;
         int length = 0;
         Render render;
-        bool rendered = false;
+        // Rendering may happen on the prerender thread: `ready` says the
+        // samples are there to read; `renderLock` guards making them.
+        std::unique_ptr<std::atomic<bool>> ready = std::make_unique<std::atomic<bool>>(false);
+        std::unique_ptr<std::mutex> renderLock = std::make_unique<std::mutex>();
         std::vector<float> samples; // empty until rendered
     };
     struct Voice {
@@ -89,6 +101,8 @@ class Mixer {
     std::uint64_t plays_ = 0; // voices started so far
     bool output_ = false;
     std::vector<Sound> sounds_;
+    std::thread prerender_;
+    std::atomic<bool> stopPrerender_{false};
     std::map<std::string, int, std::less<>> byName_;
     std::vector<Voice> voices_;
     std::vector<float> scratch_; // one frame of mixed samples, reused

@@ -510,3 +510,32 @@ TEST_F(AudioDeviceTest, WithoutADeviceWarnsOnceAndStaysSilent) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(MixerPrerender, RendersEverySoundOnceOffTheGameThreadAndPlaysThemAfterwards) {
+    rt::Mixer m(30);
+    std::atomic<int> renders{0};
+    std::vector<int> ids;
+    for (int i = 0; i < 6; ++i)
+        ids.push_back(m.addSound("s" + std::to_string(i), 4410 * (6 - i), [&renders, i] {
+            ++renders;
+            return std::vector<float>(static_cast<std::size_t>(4410 * (6 - i)), 0.25f);
+        }));
+    m.enableOutput(true);
+    m.prerenderInBackground();
+    // Playing while the thread works either waits for that sound or finds it done.
+    for (int id : ids) EXPECT_TRUE(m.play(id, false, 1));
+    for (int f = 0; f < 3; ++f) m.advanceFrame();
+    std::vector<float> out(1470);
+    EXPECT_GT(m.pull(out.data(), out.size()), 0u);
+    EXPECT_GT(std::abs(out[100]), 0.0f);
+    EXPECT_THROW(m.addSound("late", 10, {}), std::logic_error);
+    m.stopAll();
+    // The destructor joins the thread; every sound was made exactly once.
+    for (int f = 0; f < 200 && renders < 6; ++f)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(renders.load(), 6);
+}
+
+} // namespace

@@ -71,6 +71,7 @@ bool AudioDevice::open(Mixer& mixer) {
     mixer_ = &mixer;
     // Output goes on before the device starts pulling, so its first callback finds a live queue.
     mixer.enableOutput(true);
+    mixer.prerenderInBackground();
     SDL_PauseAudioDevice(device_, 0);
     return true;
 }
