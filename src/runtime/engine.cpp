@@ -224,9 +224,12 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
                 while (next < script.size() && script[next].frame <= world.frame() + 1)
                     world.input().queue(script[next++].event);
                 world.step();
-                if (steps == 0 || now < due + tick)
+                // Only the last frame of a catch-up is seen; the others draw nowhere.
+                const bool last = now < due + tick || steps == 3 ||
+                                  (opt.frames >= 0 && framesRun + 1 >= opt.frames);
+                if (last) {
                     window.drawFrame(world);
-                else {
+                } else {
                     NullCanvas none;
                     world.draw(none);
                 }

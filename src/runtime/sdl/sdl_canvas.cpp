@@ -26,6 +26,7 @@ SdlCanvas::SdlCanvas(SDL_Renderer* renderer) : renderer_(renderer) {
 }
 
 SdlCanvas::~SdlCanvas() {
+    loader_.reset();
     for (auto& [key, tex] : frames_) SDL_DestroyTexture(tex);
     for (auto& [key, t] : texts_) SDL_DestroyTexture(t.texture);
     for (TTF_Font* f : fonts_)
@@ -33,6 +34,10 @@ SdlCanvas::~SdlCanvas() {
 }
 
 void SdlCanvas::begin(Color bg) {
+    // Finished pictures become textures a few at a time, between frames.
+    if (loader_)
+        for (const auto& [sprite, frame] : loader_->ready(texturesPerFrame_))
+            frameTexture(*sprite, frame);
     SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
     SDL_RenderClear(renderer_);
 }
@@ -40,18 +45,19 @@ void SdlCanvas::begin(Color bg) {
 SDL_Texture* SdlCanvas::frameTexture(const Sprite& s, int frame) {
     const auto key = std::make_pair(s.name, frame);
     if (auto it = frames_.find(key); it != frames_.end()) return it->second;
-    const std::string file = assetDir() + "/art/" + s.name + "_" + std::to_string(frame) + ".svg";
-    SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
-    if (!rw) throw std::runtime_error("missing art: " + file);
-    SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, s.width, s.height);
-    SDL_RWclose(rw);
-    if (!surface) throw std::runtime_error("unreadable art: " + file + ": " + IMG_GetError());
+    SDL_Surface* surface = loader_ ? loader_->take(s, frame) : ArtLoader::rasterise(s, frame);
     SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
     SDL_FreeSurface(surface);
-    if (!tex) throw std::runtime_error("cannot make a texture of " + file + ": " + SDL_GetError());
+    if (!tex)
+        throw std::runtime_error("cannot make a texture of " + s.name + ": " + SDL_GetError());
     SDL_SetTextureBlendMode(tex, s.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     frames_[key] = tex;
     return tex;
+}
+
+void SdlCanvas::loadArtInBackground(int threads, int perFrame) {
+    if (!loader_) loader_ = std::make_unique<ArtLoader>(threads);
+    texturesPerFrame_ = perFrame;
 }
 
 TTF_Font* SdlCanvas::font(int id) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "runtime/canvas.h"
+#include "runtime/sdl/art_loader.h"
 
 namespace rt {
 
@@ -34,6 +35,9 @@ class SdlCanvas final : public Canvas {
     // Loads every frame of every sprite and every font now; throws naming the
     // first one missing.
     void preloadAll(const std::function<bool(const Sprite&)>& which = {});
+    // Rasterises all art on worker threads from now on (see ArtLoader), and
+    // turns up to `perFrame` finished pictures into textures at each begin().
+    void loadArtInBackground(int threads, int perFrame);
     SDL_Renderer* renderer() const { return renderer_; }
 
   private:
@@ -43,6 +47,8 @@ class SdlCanvas final : public Canvas {
     CachedText* textTexture(int font, std::string_view text, Color colour);
 
     SDL_Renderer* renderer_;
+    std::unique_ptr<ArtLoader> loader_;
+    int texturesPerFrame_ = 0;
     std::map<std::pair<std::string, int>, SDL_Texture*> frames_;
     std::vector<TTF_Font*> fonts_;
     struct CachedText {

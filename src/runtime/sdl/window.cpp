@@ -1,5 +1,6 @@
 #include "runtime/sdl/window.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "runtime/sdl/audio_device.h"
@@ -49,6 +50,10 @@ bool Window::open(const std::string& title) {
     target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                 kCanvasWidth, kCanvasHeight);
     canvas_ = std::make_unique<SdlCanvas>(renderer_);
+    // The intro lasts three seconds: time enough to rasterise the whole game's
+    // art beside it, leaving a core to the game.
+    const int cores = SDL_GetCPUCount();
+    canvas_->loadArtInBackground(cores > 2 ? std::min(cores - 1, 4) : 1, 4);
     return true;
 }
 
