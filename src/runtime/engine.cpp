@@ -210,6 +210,7 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
         window.attachAudio(mixer);
         world.web().opener = [](const std::string& url) { SDL_OpenURL(url.c_str()); };
         world.start(startRoom);
+        window.loadArt(world);
         std::size_t next = 0;
         auto tick = std::chrono::duration<double>(1.0 / world.roomSpeed());
         auto due = Clock::now();

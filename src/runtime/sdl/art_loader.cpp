@@ -18,14 +18,18 @@ SDL_Surface* ArtLoader::rasterise(const Sprite& s, int frame) {
     return surface;
 }
 
-ArtLoader::ArtLoader(int threads) {
-    for (const Sprite& s : sprites().all())
+ArtLoader::ArtLoader(int threads, const std::vector<const Sprite*>& first) {
+    auto add = [this](const Sprite& s) {
         for (int f = 0; f < s.frames; ++f) {
-            index_.emplace(key(s, f), jobs_.size());
+            if (!index_.emplace(key(s, f), jobs_.size()).second) continue;
             Job& job = jobs_.emplace_back();
             job.sprite = &s;
             job.frame = f;
         }
+    };
+    for (const Sprite* s : first)
+        if (s) add(*s);
+    for (const Sprite& s : sprites().all()) add(s);
     for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
 }
 

@@ -25,7 +25,8 @@ class ArtLoader {
     // Rasterises one frame at the sprite table's size; throws naming the file.
     static SDL_Surface* rasterise(const Sprite& sprite, int frame);
 
-    explicit ArtLoader(int threads);
+    // `first` are rasterised before the rest of the table (the room on screen).
+    explicit ArtLoader(int threads, const std::vector<const Sprite*>& first = {});
     ~ArtLoader();
     ArtLoader(const ArtLoader&) = delete;
     ArtLoader& operator=(const ArtLoader&) = delete;

@@ -55,8 +55,9 @@ SDL_Texture* SdlCanvas::frameTexture(const Sprite& s, int frame) {
     return tex;
 }
 
-void SdlCanvas::loadArtInBackground(int threads, int perFrame) {
-    if (!loader_) loader_ = std::make_unique<ArtLoader>(threads);
+void SdlCanvas::loadArtInBackground(int threads, int perFrame,
+                                    const std::vector<const Sprite*>& first) {
+    if (!loader_) loader_ = std::make_unique<ArtLoader>(threads, first);
     texturesPerFrame_ = perFrame;
 }
 

@@ -37,7 +37,8 @@ class SdlCanvas final : public Canvas {
     void preloadAll(const std::function<bool(const Sprite&)>& which = {});
     // Rasterises all art on worker threads from now on (see ArtLoader), and
     // turns up to `perFrame` finished pictures into textures at each begin().
-    void loadArtInBackground(int threads, int perFrame);
+    void loadArtInBackground(int threads, int perFrame,
+                             const std::vector<const Sprite*>& first = {});
     SDL_Renderer* renderer() const { return renderer_; }
 
   private:

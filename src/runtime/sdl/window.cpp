@@ -50,11 +50,18 @@ bool Window::open(const std::string& title) {
     target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                 kCanvasWidth, kCanvasHeight);
     canvas_ = std::make_unique<SdlCanvas>(renderer_);
-    // The intro lasts three seconds: time enough to rasterise the whole game's
-    // art beside it, leaving a core to the game.
-    const int cores = SDL_GetCPUCount();
-    canvas_->loadArtInBackground(cores > 2 ? std::min(cores - 1, 4) : 1, 4);
     return true;
+}
+
+void Window::loadArt(World& world) {
+    // The launch room's pictures first, side by side, then the whole game's
+    // while the intro plays, leaving a core to the game.
+    std::vector<const Sprite*> first;
+    if (!world.roomDef().backdrop.empty())
+        first.push_back(&sprites().get(world.roomDef().backdrop));
+    for (const Instance* in : world.instances()) first.push_back(in->sprite);
+    const int cores = SDL_GetCPUCount();
+    canvas_->loadArtInBackground(cores > 2 ? std::min(cores - 1, 4) : 1, 4, first);
 }
 
 void Window::attachAudio(Mixer& mixer) {

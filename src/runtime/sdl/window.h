@@ -28,6 +28,8 @@ class Window {
 
     bool open(const std::string& title);
     void attachAudio(Mixer& mixer);
+    // Starts rasterising the art, the current room's first.
+    void loadArt(World& world);
     // Handles pending events; returns false when the window was closed.
     bool pump(const std::function<void(const RawEvent&)>& deliver);
     void drawFrame(World& world); // the game's frame into the canvas texture
