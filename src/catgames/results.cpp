@@ -166,13 +166,16 @@ template <int N> void HighScoreReadout<N>::onDraw() {
 
 // ---- play again and home -------------------------------------------------------
 
-void butPlay::onTap() {
-    if (allow == 1) world().restart();
+template <int N> void ResultButton<N>::onTap() {
+    if (allow != 1) return;
+    if (kResultButtons[N].playsAgain)
+        world().restart();
+    else
+        world().goTo(rmSelect);
 }
 
-void butHome::onTap() {
-    if (allow == 1) world().goTo(rmSelect);
-}
+template struct ResultButton<0>;
+template struct ResultButton<1>;
 
 // ---- record celebration --------------------------------------------------------
 

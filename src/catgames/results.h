@@ -156,10 +156,20 @@ using menuHighScore3 = HighScoreReadout<2>;
 
 // Play again and home: placed in every cat-game room, hidden and inert
 // until the game's table opens them.
-struct butPlay : rt::Instance {
+struct ResultButtonRow {
+    const char* kind;
+    const char* sprite;
+    bool playsAgain; // restarts the room; otherwise goes home
+};
+inline constexpr ResultButtonRow kResultButtons[] = {
+    {"butPlay", "sprButPlay", true},
+    {"butHome", "sprButHome", false},
+};
+template <int N> struct ResultButton : rt::Instance {
+    static constexpr const char* kName = kResultButtons[N].kind;
     double allow = 0;
-    butPlay() {
-        setSprite("sprButPlay");
+    ResultButton() {
+        setSprite(kResultButtons[N].sprite);
         depth = kDepthOnTable;
     }
     void onTap() override;
@@ -167,17 +177,8 @@ struct butPlay : rt::Instance {
         if (allow == 1) drawSelf();
     }
 };
-struct butHome : rt::Instance {
-    double allow = 0;
-    butHome() {
-        setSprite("sprButHome");
-        depth = kDepthOnTable;
-    }
-    void onTap() override;
-    void onDraw() override {
-        if (allow == 1) drawSelf();
-    }
-};
+using butPlay = ResultButton<0>;
+using butHome = ResultButton<1>;
 
 // The record cat: pulses, each later pulse a little smaller; never removed.
 struct objCatVictory : rt::Instance {
