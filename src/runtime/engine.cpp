@@ -1,7 +1,6 @@
 #include "runtime/engine.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <sys/resource.h>
 
 #include <chrono>

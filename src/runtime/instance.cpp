@@ -61,10 +61,7 @@ void Instance::setMotion(double directionDegrees, double s) {
 }
 
 int Instance::frame() const {
-    if (!sprite || sprite->frames <= 0) return 0;
-    const int n = sprite->frames;
-    const int f = static_cast<int>(std::floor(imageIndex));
-    return ((f % n) + n) % n;
+    return sprite ? frameOf(*sprite, imageIndex) : 0;
 }
 
 void Instance::drawSelf() {

@@ -1,8 +1,16 @@
 #include "runtime/sprite.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace rt {
+
+int frameOf(const Sprite& sprite, double imageIndex) {
+    const int n = std::max(1, sprite.frames);
+    const int f = static_cast<int>(std::floor(imageIndex));
+    return ((f % n) + n) % n;
+}
 
 void SpriteTable::add(const SpriteDef& def) {
     Sprite s;

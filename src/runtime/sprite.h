@@ -31,6 +31,9 @@ struct SpriteDef {
     bool opaque = false;
 };
 
+// The picture an image index shows: whole part, wrapped into the sprite's frames.
+int frameOf(const Sprite& sprite, double imageIndex);
+
 class SpriteTable {
   public:
     void add(const SpriteDef& def);

@@ -512,9 +512,8 @@ void World::runFrame(Canvas& canvas) {
 void World::drawSprite(const Sprite& s, double frame, double x, double y, double xscale,
                        double yscale, double angle, Color tint, double alpha) {
     if (!canvas_->real()) return;
-    const int n = std::max(1, s.frames);
-    const int f = ((static_cast<int>(std::floor(frame)) % n) + n) % n;
-    canvas_->sprite({&s, f, x - viewX, y - viewY, xscale, yscale, angle, tint, alpha});
+    canvas_->sprite(
+        {&s, frameOf(s, frame), x - viewX, y - viewY, xscale, yscale, angle, tint, alpha});
 }
 
 void World::drawText(int font, std::string_view text, double x, double y, Color color, HAlign h,
