@@ -6,6 +6,7 @@
 #include "catgames/catch_test.h"
 #include "catgames/results.h"
 #include "content/tables.h"
+#include "runtime/real.h"
 #include "runtime/world.h"
 #include "shell/globals.h"
 #include "shell/startup.h"
@@ -90,7 +91,7 @@ template <int N> void Vlinder<N>::onCreate() {
 
 template <int N> void Vlinder<N>::onStep() {
     angle = direction() - kArtHeading;
-    if (pathPosition >= 1) {
+    if (rt::atLeast(pathPosition, 1)) {
         G(*this).lives -= 1;
         destroy();
     }
@@ -106,7 +107,7 @@ template struct Vlinder<0>;
 template struct Vlinder<1>;
 
 void objVlinderWeg::onStep() {
-    if (alpha > 0)
+    if (rt::above(alpha, 0))
         alpha -= 0.05;
     else
         destroy();

@@ -6,6 +6,7 @@
 #include "catgames/results.h"
 #include "catgames/walls.h"
 #include "content/rooms.h"
+#include "runtime/real.h"
 #include "runtime/world.h"
 #include "shell/globals.h"
 
@@ -76,15 +77,17 @@ void objLightEnd::onCreate() {
 }
 
 void objLightEnd::onStep() {
-    if (alpha > 0) {
+    if (rt::above(alpha, 0)) {
         alpha -= 0.2;
         return;
     }
-    rt::Random& random = world().random();
-    const rt::RoomDef& room = world().roomDef();
-    const double nx = random.real(kRespawnMargin, room.width - kRespawnMargin);
-    const double ny = random.real(kRespawnMargin, room.height - kRespawnMargin);
-    world().create<objLaserdotGame>(nx, ny);
+    rt::World& w = world();
+    if (w.count<objLaserdotGame>() < kMostDots) {
+        const rt::RoomDef& room = w.roomDef();
+        const double nx = w.random().real(kRespawnMargin, room.width - kRespawnMargin);
+        const double ny = w.random().real(kRespawnMargin, room.height - kRespawnMargin);
+        w.create<objLaserdotGame>(nx, ny);
+    }
     destroy();
 }
 

@@ -22,6 +22,11 @@ struct objLaserdotGame : rt::Instance {
 inline constexpr int kLaserdotTouchPoints = 5;
 inline constexpr double kLaserdotHalf = 64;
 
+// A dot caught by several paws at once brings several dots, and paws resting
+// in the middle catch each new dot at once; past this many a flash brings
+// none, or two resting paws would double the dots every flash.
+inline constexpr int kMostDots = 12;
+
 // The flash of a caught dot: fades out and then brings exactly one new dot.
 struct objLightEnd : rt::Instance {
     objLightEnd() {

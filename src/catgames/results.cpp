@@ -7,6 +7,7 @@
 #include "content/rooms.h"
 #include "content/tables.h"
 #include "runtime/ini_store.h"
+#include "runtime/real.h"
 #include "runtime/world.h"
 
 namespace game {
@@ -196,7 +197,7 @@ void objCatVictory::onStep() {
     if (big == 1)
         xscale += kPulseStep;
     else
-        xscale = std::max(xscale - kPulseStep, kSmallestCat);
+        xscale = rt::atMost(xscale - kPulseStep, kSmallestCat) ? kSmallestCat : xscale - kPulseStep;
     yscale = xscale;
 }
 

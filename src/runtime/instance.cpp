@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "runtime/real.h"
 #include "runtime/world.h"
 
 namespace rt {
@@ -127,8 +128,8 @@ void Instance::followPath() {
     const double len = path_->length();
     pathPosition += len > 0 ? pathSpeed / len : (pathSpeed >= 0 ? 1 : -1);
     bool ended = false;
-    if (pathPosition >= 1 || pathPosition <= 0) {
-        const bool atEnd = pathPosition >= 1;
+    if (atLeast(pathPosition, 1) || atMost(pathPosition, 0)) {
+        const bool atEnd = atLeast(pathPosition, 1);
         if ((atEnd && pathSpeed > 0) || (!atEnd && pathSpeed < 0)) ended = true;
         if (ended) {
             switch (pathEnd) {

@@ -16,9 +16,52 @@ namespace rt {
 class World;
 inline constexpr int kTimers = 12;
 
+// An instance's twelve timers. A timer set to N > 0 in frame F fires once, in
+// frame F + N (a real N in frame F + ceil(N)), whichever phase of the frame or
+// whichever instance set it; set to 0 or below it is idle. Reading one gives
+// the frames still to go.
+class Timers {
+  public:
+    class Ref {
+      public:
+        Ref& operator=(double frames) {
+            timers_.arm(index_, frames);
+            return *this;
+        }
+        Ref& operator=(const Ref& other) { return *this = double(other); }
+        operator double() const { return timers_.left_[index_]; }
+
+      private:
+        friend class Timers;
+        Ref(Timers& timers, std::size_t index) : timers_(timers), index_(index) {}
+        Timers& timers_;
+        std::size_t index_;
+    };
+
+    Timers() {
+        left_.fill(-1);
+        armedIn_.fill(0);
+    }
+    Ref operator[](std::size_t i) { return Ref(*this, i); }
+    double operator[](std::size_t i) const { return left_[i]; }
+
+  private:
+    friend class World;
+    void arm(std::size_t i, double frames) {
+        left_[i] = frames;
+        armedIn_[i] = clock_ ? *clock_ : 0;
+    }
+    std::array<double, kTimers> left_;
+    // The frame each timer was last set in: the timer phase of that frame
+    // leaves it alone, so one set before or during that phase is not counted
+    // down a frame early.
+    std::array<long, kTimers> armedIn_;
+    const long* clock_ = nullptr; // the world's frame counter, once the instance is in a world
+};
+
 class Instance {
   public:
-    Instance() { timer.fill(-1); }
+    Instance() = default;
     virtual ~Instance() = default;
     Instance(const Instance&) = delete;
     Instance& operator=(const Instance&) = delete;
@@ -75,8 +118,7 @@ class Instance {
     bool solid() const { return solid_; }
     void setSolid(bool s);
 
-    // Timers: set to N > 0 fires once, N frames later; 0 or below is idle.
-    std::array<double, kTimers> timer{};
+    Timers timer;
 
     // Paths.
     void startPath(const Path& path, double speed, PathEnd end, bool absolute);

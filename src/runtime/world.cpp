@@ -7,6 +7,7 @@
 #include "runtime/ini_store.h"
 #include "runtime/mixer.h"
 #include "runtime/physics.h"
+#include "runtime/real.h"
 
 namespace rt {
 
@@ -136,6 +137,9 @@ void World::adopt(std::unique_ptr<Instance> owned, KindId kind, double x, double
     in.serial_ = ++serial_;
     in.x = in.xprevious = in.xstart = x;
     in.y = in.yprevious = in.ystart = y;
+    // Timers set before the instance joined the world count as set now.
+    in.timer.clock_ = &frame_;
+    in.timer.armedIn_.fill(frame_);
     const auto k = static_cast<std::size_t>(kind);
     if (byKind_.size() <= k) {
         byKind_.resize(k + 1);
@@ -199,8 +203,11 @@ void World::reap() {
 }
 
 void World::clearRoom() {
-    for (auto& p : order_)
-        if (!p->removed_) p->onRoomEnd();
+    // Index loop: a room-end event may create instances, which end with the
+    // room without an event of their own.
+    const std::size_t n = order_.size();
+    for (std::size_t i = 0; i < n; ++i)
+        if (!order_[i]->removed_) order_[i]->onRoomEnd();
     tweens_.clear();
     drawOrder_.clear();
     solids_.clear();
@@ -260,14 +267,17 @@ void World::step() {
 }
 
 void World::runTimers() {
-    each([](Instance& in) {
-        // Count every timer down first, then fire the due ones: a timer that
-        // an earlier timer's event arms is not counted down in the same frame.
+    const long now = frame_;
+    each([now](Instance& in) {
+        // Count every timer down first, then fire the due ones. A timer set
+        // in this frame, before this phase or by an earlier timer's event of
+        // any instance, waits for the next frame's count.
+        Timers& timers = in.timer;
         std::array<bool, kTimers> due{};
         bool any = false;
         for (std::size_t i = 0; i < kTimers; ++i) {
-            double& t = in.timer[i];
-            if (t <= 0) continue;
+            double& t = timers.left_[i];
+            if (t <= 0 || timers.armedIn_[i] == now) continue;
             t -= 1;
             if (t <= 0) {
                 t = -1;
@@ -276,8 +286,8 @@ void World::runTimers() {
         }
         if (!any) return;
         for (std::size_t i = 0; i < kTimers; ++i) {
-            // A handler that re-armed a due timer has the last word.
-            if (!due[i] || in.timer[i] > 0) continue;
+            // A handler that set a due timer again, or stopped it, has the last word.
+            if (!due[i] || timers.armedIn_[i] == now) continue;
             in.onTimer(static_cast<int>(i));
             if (in.removed_) return;
         }
@@ -369,12 +379,9 @@ void World::runAnimation() {
     each([](Instance& in) {
         if (!in.sprite || in.imageSpeed == 0) return;
         const double n = in.sprite->frames;
-        in.imageIndex += in.imageSpeed;
         // Speeds such as 0.2 or 0.8 do not add up exactly; snap to the whole
         // picture they mean, so eight pictures at 0.8 end in the tenth frame.
-        constexpr double kSlack = 1e-9;
-        if (std::abs(in.imageIndex - std::round(in.imageIndex)) < kSlack)
-            in.imageIndex = std::round(in.imageIndex);
+        in.imageIndex = snapWhole(in.imageIndex + in.imageSpeed);
         if (in.imageIndex >= n) {
             in.imageIndex -= n * std::floor(in.imageIndex / n);
             in.onAnimationEnd();

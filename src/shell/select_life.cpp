@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "catgames/walls.h"
+#include "runtime/real.h"
 #include "runtime/world.h"
 
 namespace game {
@@ -48,7 +49,7 @@ void objPathMouse::onCreate() {
 
 void objPathMouse::onBeginStep() {
     angle = direction();
-    if (pathPosition == 1) destroy();
+    if (rt::atLeast(pathPosition, 1)) destroy();
 }
 
 objMouseSelect::objMouseSelect() {

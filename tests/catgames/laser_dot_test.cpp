@@ -182,8 +182,11 @@ TEST(LaserDot, ACatchScoresTenAndItsFlashBringsOneNewDot) {
         const int before = c.flashes ? 0 : 1;
         EXPECT_EQ(game.world().count<game::objLaserdotGame>(), before);
 
-        game.step(6);
+        // The catch frame is the flash's first: five steps of 0.2 take its
+        // alpha to 0 in its sixth, and the new dot comes in its seventh.
+        game.step(5);
         EXPECT_EQ(game.world().count<game::objLaserdotGame>(), before) << "the flash still fades";
+        EXPECT_EQ(game.world().count<game::objLightEnd>(), c.flashes);
         game.step();
         EXPECT_EQ(game.world().count<game::objLightEnd>(), 0);
         EXPECT_EQ(game.world().count<game::objLaserdotGame>(), before + c.flashes)
@@ -256,5 +259,23 @@ INSTANTIATE_TEST_SUITE_P(BothRooms, LaserDotMonkey,
                          ::testing::Values(game::rmGame3, game::rmGame3big), [](const auto& info) {
                              return info.param == game::rmGame3 ? "rmGame3" : "rmGame3big";
                          });
+
+TEST(LaserDot, PawsRestingInTheMiddleCannotMultiplyTheDots) {
+    TempDir dir;
+    Game game(dir.str());
+    game.startIn(game::rmGame3big);
+    // Three paws over the area where new dots appear catch every one of them
+    // in its first frame, three flashes each.
+    game.down(0, 450, 384);
+    game.down(1, 512, 384);
+    game.down(2, 574, 384);
+    int most = 0;
+    for (int f = 0; f < 3000; ++f) {
+        game.step();
+        most = std::max(most, game.world().count<game::objLaserdotGame>());
+    }
+    EXPECT_LE(most, game::kMostDots);
+    EXPECT_GT(game.g().current_score3, 1000) << "the paws did catch";
+}
 
 } // namespace
