@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include "pawplay.h"
 #include "runtime/engine.h"
 #include "runtime/settings.h"
-#include "shell/game.h"
 
 namespace bench {
 

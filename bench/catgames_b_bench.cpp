@@ -5,13 +5,13 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_support.h"
-#include "content/rooms.h"
+#include "pawplay.h"
 #include "runtime/engine.h"
 #include "runtime/mixer.h"
 #include "runtime/sdl/sdl_canvas.h"
 #include "runtime/settings.h"
 #include "runtime/world.h"
-#include "shell/game.h"
+#include "shell/rooms.h"
 
 namespace {
 

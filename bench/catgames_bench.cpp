@@ -9,12 +9,12 @@
 
 #include "bench_support.h"
 #include "catgames/results.h"
-#include "content/rooms.h"
+#include "pawplay.h"
 #include "runtime/engine.h"
 #include "runtime/settings.h"
 #include "runtime/world.h"
-#include "shell/game.h"
 #include "shell/globals.h"
+#include "shell/rooms.h"
 
 namespace {
 

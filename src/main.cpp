@@ -9,10 +9,10 @@
 #include <string>
 
 #include "content/sounds.h"
+#include "pawplay.h"
 #include "runtime/engine.h"
 #include "runtime/mixer.h"
 #include "runtime/wav.h"
-#include "shell/game.h"
 
 namespace {
 

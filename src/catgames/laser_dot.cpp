@@ -4,11 +4,11 @@
 
 #include "catgames/catch_test.h"
 #include "catgames/results.h"
-#include "catgames/walls.h"
-#include "content/rooms.h"
 #include "runtime/real.h"
 #include "runtime/world.h"
 #include "shell/globals.h"
+#include "shell/rooms.h"
+#include "shell/walls.h"
 
 namespace game {
 namespace {

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "catgames/results.h"
-#include "catgames/walls.h"
 #include "runtime/world.h"
 #include "shell/globals.h"
+#include "shell/walls.h"
 
 namespace game {
 namespace {

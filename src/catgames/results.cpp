@@ -4,11 +4,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "content/rooms.h"
 #include "content/tables.h"
 #include "runtime/ini_store.h"
+#include "runtime/placement.h"
 #include "runtime/real.h"
 #include "runtime/world.h"
+#include "shell/rooms.h"
 
 namespace game {
 namespace {
@@ -49,14 +50,6 @@ template <int N> void closeQuestion(rt::World& world) {
 void drawNumber(rt::Instance& in, double value, rt::Color col) {
     in.world().drawText(font1, scoreText(value), in.x, in.y, col, rt::HAlign::Center,
                         rt::VAlign::Top);
-}
-
-template <class T> rt::Placement placement(double x, double y) {
-    rt::Placement p;
-    p.make = [](rt::World& w, double px, double py) -> rt::Instance& { return w.place<T>(px, py); };
-    p.x = x;
-    p.y = y;
-    return p;
 }
 
 } // namespace
@@ -228,12 +221,12 @@ void objStar::onTimer(int index) {
 
 template <int N> void placeResults(std::vector<rt::Placement>& placed) {
     using L = ResultsLayout;
-    placed.push_back(placement<butPlay>(L::playX, L::playY));
-    placed.push_back(placement<butHome>(L::homeX, L::homeY));
-    placed.push_back(placement<ScoreReadout<N>>(L::scoreX, L::scoreY));
-    placed.push_back(placement<HighScoreReadout<N>>(L::highX, L::highY));
-    placed.push_back(placement<YesButton<N>>(L::yesX, L::yesY));
-    placed.push_back(placement<NoButton<N>>(L::noX, L::noY));
+    placed.push_back(rt::at<butPlay>(L::playX, L::playY));
+    placed.push_back(rt::at<butHome>(L::homeX, L::homeY));
+    placed.push_back(rt::at<ScoreReadout<N>>(L::scoreX, L::scoreY));
+    placed.push_back(rt::at<HighScoreReadout<N>>(L::highX, L::highY));
+    placed.push_back(rt::at<YesButton<N>>(L::yesX, L::yesY));
+    placed.push_back(rt::at<NoButton<N>>(L::noX, L::noY));
 }
 
 #define PAWPLAY_RESULTS_GAME(N)                                                                    \

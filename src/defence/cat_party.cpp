@@ -1,7 +1,7 @@
 #include "defence/cat_party.h"
 
-#include "content/rooms.h"
 #include "runtime/world.h"
+#include "shell/rooms.h"
 
 namespace game {
 

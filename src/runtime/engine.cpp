@@ -46,8 +46,7 @@ std::uint64_t freshSeed() {
 
 Session::Session(const GameDefinition& game, const std::string& saveDir, std::uint64_t seed,
                  const Settings& settings, Trace* trace)
-    : game_(game), ini_(std::make_unique<IniStorage>(saveDir)),
-      mixer_(std::make_unique<Mixer>(30)) {
+    : ini_(std::make_unique<IniStorage>(saveDir)), mixer_(std::make_unique<Mixer>(30)) {
     if (game.registerContent) game.registerContent();
     if (game.registerSounds) game.registerSounds(*mixer_);
     world_ = std::make_unique<World>(WorldServices{*mixer_, *ini_, trace}, game.rooms());
@@ -75,7 +74,6 @@ Session::~Session() {
 
 void Session::traceEnd() {
     World& world = *world_;
-    const GameDefinition& game = game_;
     Trace* t = world.trace();
     if (!t) return;
     TraceEvent e = t->event(world.frame(), "end");
@@ -83,7 +81,10 @@ void Session::traceEnd() {
     std::map<std::string, int> counts;
     for (const Instance* in : world.instances()) ++counts[in->kindName()];
     e["instances"] = counts;
-    e["globals"] = game.globals ? game.globals(world) : TraceEvent::object();
+    TraceEvent globals = TraceEvent::object();
+    if (const GameState* state = world.state())
+        state->forEachGlobal([&](const char* name, double value) { globals[name] = value; });
+    e["globals"] = globals;
     t->write(e);
     t->flush();
 }

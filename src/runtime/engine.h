@@ -26,8 +26,7 @@ struct GameDefinition {
     std::function<void()> registerContent;               // sprites, fonts, paths
     std::function<void(Mixer&)> registerSounds;          // the sound table
     std::function<std::vector<RoomDef>()> rooms;         // in room order; the first starts
-    std::function<void(World&, const Settings&)> attach; // the game's globals and settings
-    std::function<TraceEvent(const World&)> globals;     // name -> value, for the trace's end
+    std::function<void(World&, const Settings&)> attach; // gives the world the game's state
     // Starting in a room other than the first: the globals as start-up leaves them.
     std::function<void(World&)> directStart;
 };
@@ -61,7 +60,6 @@ class Session {
     void traceEnd();
 
   private:
-    const GameDefinition& game_;
     std::unique_ptr<IniStorage> ini_;
     std::unique_ptr<Mixer> mixer_;
     std::unique_ptr<World> world_;

@@ -76,14 +76,16 @@ bool isSafeGameId(std::string_view id) {
 
 bool isSafeStoreUrl(std::string_view url) {
     if (url.size() > 2048) return false;
+    // Web pages, and the store apps' own links that the mobile builds use
+    // (market://details?id=…, itms-apps://apps.example.com/app/id…).
     std::string_view rest;
-    if (startsWithNoCase(url, "https://")) {
-        rest = url.substr(8);
-    } else if (startsWithNoCase(url, "http://")) {
-        rest = url.substr(7);
-    } else {
-        return false;
+    for (const std::string_view scheme : {"https://", "http://", "market://", "itms-apps://"}) {
+        if (startsWithNoCase(url, scheme)) {
+            rest = url.substr(scheme.size());
+            break;
+        }
     }
+    if (rest.data() == nullptr) return false;
 
     const std::size_t authorityEnd = std::min(rest.find_first_of("/?#"), rest.size());
     const std::string_view authority = rest.substr(0, authorityEnd);
@@ -174,7 +176,8 @@ Settings loadSettings(const std::filesystem::path& file, std::vector<std::string
             settings.storeUrl = url;
         } else {
             warnings.push_back(path + ": [store] url " + quoted(url) +
-                               " is not a plain http(s) address; using " + settings.storeUrl);
+                               " is not a plain http(s), market or itms-apps address; using " +
+                               settings.storeUrl);
         }
     }
     return settings;

@@ -7,8 +7,9 @@
 //   url = https://example.com/pawplay
 //
 // The store URL is handed to the platform's "open URL" facility, so a value
-// from the file is only used when it is a plain http(s) address; anything
-// else keeps the default and produces a warning.
+// from the file is only used when it is a plain http(s) address or a store
+// app's market:// or itms-apps:// link; anything else keeps the default and
+// produces a warning.
 
 #include <filesystem>
 #include <string>

@@ -10,6 +10,7 @@
 
 #include "runtime/canvas.h"
 #include "runtime/facades.h"
+#include "runtime/game_state.h"
 #include "runtime/input.h"
 #include "runtime/instance.h"
 #include "runtime/random.h"
@@ -176,9 +177,11 @@ class World {
         if (services_.trace) services_.trace->write(e);
     }
 
-    // The game's own state (its globals), reachable from every kind.
-    void setGame(void* game) { game_ = game; }
-    void* game() const { return game_; }
+    // The game's own state (its globals), reachable from every kind. A game
+    // has one kind of state, which it names when it asks for it.
+    void setState(std::unique_ptr<GameState> state) { state_ = std::move(state); }
+    const GameState* state() const { return state_.get(); }
+    template <class T> T& state() const { return static_cast<T&>(*state_); }
 
     // Called by Instance.
     void solidChanged(Instance& who);
@@ -248,7 +251,7 @@ class World {
     std::unique_ptr<Physics> physics_;
     NullCanvas nullCanvas_;
     Canvas* canvas_ = &nullCanvas_;
-    void* game_ = nullptr;
+    std::unique_ptr<GameState> state_;
     int overlayW_ = kCanvasWidth, overlayH_ = kCanvasHeight;
     const Sprite* backdrop_ = nullptr;
 };

@@ -1,12 +1,15 @@
 #pragma once
 // The game's global variables: numbers that outlive a room, none of them saved.
 
+#include <functional>
+
+#include "runtime/game_state.h"
 #include "runtime/settings.h"
 #include "runtime/world.h"
 
 namespace game {
 
-struct Globals {
+struct Globals : rt::GameState {
     double playtime = 0;       // 1, 2 or 3: games of 2, 5 or 10 minutes
     double current_score = 0;  // mouse chase
     double current_score2 = 0; // butterfly touch
@@ -22,7 +25,7 @@ struct Globals {
 
     rt::Settings settings;
 
-    template <class F> void forEach(F&& f) const {
+    void forEachGlobal(const std::function<void(const char*, double)>& f) const override {
         f("playtime", playtime);
         f("current_score", current_score);
         f("current_score2", current_score2);
@@ -42,7 +45,7 @@ struct Globals {
 };
 
 inline Globals& G(rt::World& world) {
-    return *static_cast<Globals*>(world.game());
+    return world.state<Globals>();
 }
 inline Globals& G(const rt::Instance& in) {
     return G(in.world());

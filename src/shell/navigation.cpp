@@ -1,5 +1,6 @@
 #include "shell/navigation.h"
 
+#include "runtime/placement.h"
 #include "runtime/world.h"
 #include "shell/globals.h"
 
@@ -91,6 +92,27 @@ void objBackG12::onStep() {
     if (!in.held(1)) return;
     const double px = in.x(1), py = in.y(1);
     if (860 < px && px < 1024 && 604 < py && py < 768 && alpha == 1) world().goTo(rmSelect);
+}
+
+// ---- home controls as rooms place them ------------------------------------------
+
+rt::Placement homeButton() {
+    return rt::at<objHomeButton>(72, 72);
+}
+
+void addTwoFingerExit(std::vector<rt::Placement>& placed) {
+    placed.push_back(rt::at<objBackGame1>(0, 0));
+    placed.push_back(rt::at<objBackG1>(32, 736));
+    placed.push_back(rt::at<objBackG12>(942, 686));
+}
+
+void addPartyExit(std::vector<rt::Placement>& placed) {
+    placed.push_back(rt::at<objBackG1>(512, 736, [](objBackG1& b) {
+        b.setSprite("sprHomeG1");
+        b.imageIndex = 0;
+        b.imageSpeed = 0;
+    }));
+    placed.push_back(rt::at<objBackG12>(942, 686));
 }
 
 } // namespace game

@@ -2,8 +2,11 @@
 // The ways between rooms: the select screen's icons, the menus' option
 // buttons, the home button and the two-finger exit.
 
-#include "content/rooms.h"
+#include <vector>
+
+#include "runtime/room.h"
 #include "runtime/world.h"
+#include "shell/rooms.h"
 
 namespace game {
 
@@ -74,8 +77,13 @@ struct objHomeButton : rt::Instance {
 struct objBackGame1 : rt::Instance {
     void onDraw() override;
 };
+// The hold area: a ring drawn behind the home picture, so the picture stays
+// clear where it stands.
 struct objBackG1 : rt::Instance {
-    objBackG1() { setSprite("sprBackHold"); }
+    objBackG1() {
+        setSprite("sprBackHold");
+        depth = 1;
+    }
     void onCreate() override {
         imageSpeed = 0;
         imageIndex = 0;
@@ -90,5 +98,15 @@ struct objBackG12 : rt::Instance {
     }
     void onStep() override;
 };
+
+// The home controls that rooms place.
+// Menus are for people: a plain home button in the top-left corner.
+rt::Placement homeButton();
+// Cat games: a paw never holds two places at once, so only the two-finger
+// exit leaves them.
+void addTwoFingerExit(std::vector<rt::Placement>& placed);
+// Party rooms: the corners are the players' keys, so the hold area takes the
+// home picture and stands between the two near corners.
+void addPartyExit(std::vector<rt::Placement>& placed);
 
 } // namespace game

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "catgames/walls.h"
 #include "runtime/real.h"
 #include "runtime/world.h"
+#include "shell/walls.h"
 
 namespace game {
 

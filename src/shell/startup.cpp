@@ -1,8 +1,8 @@
 #include "shell/startup.h"
 
-#include "content/rooms.h"
 #include "runtime/ini_store.h"
 #include "shell/globals.h"
+#include "shell/rooms.h"
 
 namespace game {
 

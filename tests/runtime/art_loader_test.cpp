@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "pawplay.h"
 #include "runtime/sdl/art_loader.h"
-#include "shell/game.h"
 
 namespace {
 

@@ -32,7 +32,7 @@ class SettingsTest : public ::testing::Test {
     fs::path root_;
 };
 
-TEST(StoreUrl, OnlyPlainHttpAddressesAreSafe) {
+TEST(StoreUrl, OnlyPlainWebAndStoreAppAddressesAreSafe) {
     struct Case {
         std::string url;
         bool safe;
@@ -40,6 +40,16 @@ TEST(StoreUrl, OnlyPlainHttpAddressesAreSafe) {
     const Case cases[] = {
         {"https://example.com/pawplay", true},
         {"http://example.com", true},
+        {"market://details?id=com.pawplay", true},
+        {"itms-apps://apps.example.com/app/id123456789", true},
+        {"ITMS-APPS://apps.example.com/app/id1", true},
+        {"market://", false},
+        {"market://details?id=$(reboot)", false},
+        {"itms-apps://x.example/`id`", false},
+        {"itms://apps.example.com/app/id1", false},
+        {"intent://details#Intent;end", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
         {"HTTPS://Example.COM:8443/apps/details?id=com.pawplay&hl=en#top", true},
         {"https://shop.example.com/p/caf%C3%A9", true},
         {"https:///nohost", false},

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "runtime/sdl/sdl_canvas.h"
 #include "shell/navigation.h"
 #include "support/game_fixture.h"
 
@@ -206,6 +212,33 @@ TEST_P(TwoFingerExit, NeedsTheHoldAndASecondFingerInTheCorner) {
 INSTANTIATE_TEST_SUITE_P(Rooms, TwoFingerExit,
                          ::testing::Values(game::rmGame1, game::rmGame2, game::rmGame3,
                                            game::rmGame3big, game::rmFootball, game::rmHandGrab));
+
+// The hold area must not hide the home picture it surrounds: the picture's
+// pixels are the same with and without the hold area drawn.
+TEST(Navigation, TheHoldAreaLeavesTheHomePictureClear) {
+    TempDir dir;
+    Game game(dir.str());
+    rt::SoftwareCanvas sc;
+    for (const RoomId room : {game::rmGame1, game::rmGame2, game::rmGame3, game::rmGame3big}) {
+        game.startIn(room);
+        game.step();
+        auto* hold = game.world().first<game::objBackG1>();
+        ASSERT_NE(hold, nullptr);
+        auto picture = [&] {
+            game.world().draw(sc.canvas());
+            SDL_Surface* s = sc.surface();
+            std::vector<std::uint32_t> px;
+            for (int y = 736 - 22; y <= 736 + 22; ++y)
+                for (int x = 32 - 22; x <= 32 + 22; ++x)
+                    if ((x - 32) * (x - 32) + (y - 736) * (y - 736) <= 22 * 22)
+                        px.push_back(static_cast<const std::uint32_t*>(s->pixels)[y * s->w + x]);
+            return px;
+        };
+        const std::vector<std::uint32_t> withHold = picture();
+        hold->visible = false;
+        EXPECT_EQ(withHold, picture()) << game.world().roomDef().name;
+    }
+}
 
 TEST(Navigation, AFingerDownWhenTheSelectScreenStartsTapsNothing) {
     TempDir dir;

@@ -183,6 +183,42 @@ TEST(SelectLife, SelectSongStartsOnlyWhenSilent) {
     }
 }
 
+// The meadow's ambience loops; the select screen ends it whether or not the
+// select song was already playing, and keeps the song's own rule.
+TEST(SelectLife, TheMeadowStaysInTheMeadow) {
+    struct Case {
+        const char* name;
+        bool songPlaying; // as after a butterfly record
+        std::vector<std::string> onReturn;
+    };
+    const Case cases[] = {
+        {"the song plays on", true, {"stop sfxNature"}},
+        {"the song starts afresh", false, {"stop_all", "play sfxSelectSong"}},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        Game game(dir.str());
+        game.startIn(game::rmGame2);
+        game.step(5);
+        if (c.songPlaying) game.world().sound().play("sfxSelectSong", true);
+        ASSERT_TRUE(game.world().sound().isPlaying("sfxNature"));
+        const std::size_t soundsBefore = game.traceOf("sound").size();
+        game.world().goTo(game::rmSelect);
+        game.step();
+        ASSERT_EQ(game.room(), game::rmSelect);
+        const auto sounds = game.traceOf("sound");
+        std::vector<std::string> onReturn;
+        for (std::size_t i = soundsBefore; i < sounds.size(); ++i)
+            onReturn.push_back(
+                sounds[i]["action"].get<std::string>() +
+                (sounds[i].contains("sound") ? " " + sounds[i]["sound"].get<std::string>() : ""));
+        EXPECT_EQ(onReturn, c.onReturn) << c.name;
+        game.step(300);
+        EXPECT_FALSE(game.world().sound().isPlaying("sfxNature")) << c.name;
+        EXPECT_TRUE(game.world().sound().isPlaying("sfxSelectSong")) << c.name;
+    }
+}
+
 // How far an instance's box, turned with its drawing angle about its
 // origin, stays from a disc; negative when they overlap.
 double clearance(const rt::Instance& in, double cx, double cy, double radius) {

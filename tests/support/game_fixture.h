@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "content/rooms.h"
+#include "pawplay.h"
 #include "runtime/engine.h"
 #include "runtime/ini_store.h"
 #include "runtime/mixer.h"
 #include "runtime/settings.h"
 #include "runtime/world.h"
-#include "shell/game.h"
 #include "shell/globals.h"
+#include "shell/rooms.h"
 
 namespace testing_support {
 

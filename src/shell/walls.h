@@ -1,7 +1,10 @@
 #pragma once
 // The solid edge that closes a play area: mice and laser dots bounce off it.
 
+#include <vector>
+
 #include "runtime/instance.h"
+#include "runtime/room.h"
 
 namespace game {
 
@@ -12,5 +15,9 @@ struct objWall : rt::Instance {
         visible = false;
     }
 };
+
+// Four walls just outside the canvas, thicker than the fastest prey moves in
+// a frame (60 px), so nothing can pass through between two frames.
+void addBoundaryWalls(std::vector<rt::Placement>& placed);
 
 } // namespace game
