@@ -38,10 +38,7 @@ class Timers {
         std::size_t index_;
     };
 
-    Timers() {
-        left_.fill(-1);
-        armedIn_.fill(0);
-    }
+    Timers() { left_.fill(-1); }
     Ref operator[](std::size_t i) { return Ref(*this, i); }
     double operator[](std::size_t i) const { return left_[i]; }
 
@@ -49,13 +46,23 @@ class Timers {
     friend class World;
     void arm(std::size_t i, double frames) {
         left_[i] = frames;
-        armedIn_[i] = clock_ ? *clock_ : 0;
+        const unsigned bit = 1u << i;
+        const long now = clock_ ? *clock_ : 0;
+        if (setFrame_ != now) {
+            setFrame_ = now;
+            setNow_ = 0;
+        }
+        setNow_ |= bit;
+        running_ = frames > 0 ? running_ | bit : running_ & ~bit;
     }
+    // Set in frame `now` before or during its timer phase: such a timer is
+    // not counted down in that frame, so it does not fire a frame early.
+    bool setIn(std::size_t i, long now) const { return setFrame_ == now && (setNow_ >> i & 1u); }
+
     std::array<double, kTimers> left_;
-    // The frame each timer was last set in: the timer phase of that frame
-    // leaves it alone, so one set before or during that phase is not counted
-    // down a frame early.
-    std::array<long, kTimers> armedIn_;
+    unsigned running_ = 0; // a bit for each timer counting down: most instances have none
+    unsigned setNow_ = 0;  // a bit for each timer set in frame setFrame_
+    long setFrame_ = 0;
     const long* clock_ = nullptr; // the world's frame counter, once the instance is in a world
 };
 

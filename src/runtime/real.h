@@ -16,7 +16,7 @@ namespace rt {
 inline constexpr double kRealSlack = 1e-9;
 
 inline bool same(double a, double b) {
-    return std::abs(a - b) <= kRealSlack * std::max({1.0, std::abs(a), std::abs(b)});
+    return std::abs(a - b) <= kRealSlack * std::max(1.0, std::max(std::abs(a), std::abs(b)));
 }
 inline bool above(double a, double b) {
     return a > b && !same(a, b);
@@ -34,7 +34,7 @@ inline bool atMost(double a, double b) {
 // The whole number a stepped value means, when it is within a hair of one.
 inline double snapWhole(double v) {
     const double r = std::round(v);
-    return same(v, r) ? r : v;
+    return std::abs(v - r) <= kRealSlack * std::max(1.0, std::abs(v)) ? r : v;
 }
 
 } // namespace rt

@@ -139,7 +139,8 @@ void World::adopt(std::unique_ptr<Instance> owned, KindId kind, double x, double
     in.y = in.yprevious = in.ystart = y;
     // Timers set before the instance joined the world count as set now.
     in.timer.clock_ = &frame_;
-    in.timer.armedIn_.fill(frame_);
+    in.timer.setFrame_ = frame_;
+    in.timer.setNow_ = (1u << kTimers) - 1;
     const auto k = static_cast<std::size_t>(kind);
     if (byKind_.size() <= k) {
         byKind_.resize(k + 1);
@@ -273,21 +274,23 @@ void World::runTimers() {
         // in this frame, before this phase or by an earlier timer's event of
         // any instance, waits for the next frame's count.
         Timers& timers = in.timer;
+        if (timers.running_ == 0) return;
         std::array<bool, kTimers> due{};
         bool any = false;
         for (std::size_t i = 0; i < kTimers; ++i) {
             double& t = timers.left_[i];
-            if (t <= 0 || timers.armedIn_[i] == now) continue;
+            if (t <= 0 || timers.setIn(i, now)) continue;
             t -= 1;
             if (t <= 0) {
                 t = -1;
+                timers.running_ &= ~(1u << i);
                 due[i] = any = true;
             }
         }
         if (!any) return;
         for (std::size_t i = 0; i < kTimers; ++i) {
             // A handler that set a due timer again, or stopped it, has the last word.
-            if (!due[i] || timers.armedIn_[i] == now) continue;
+            if (!due[i] || timers.setIn(i, now)) continue;
             in.onTimer(static_cast<int>(i));
             if (in.removed_) return;
         }
