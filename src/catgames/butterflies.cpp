@@ -3,11 +3,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "catgames/catch_test.h"
 #include "catgames/results.h"
 #include "content/tables.h"
 #include "runtime/real.h"
 #include "runtime/world.h"
+#include "shell/catch_test.h"
 #include "shell/globals.h"
 #include "shell/startup.h"
 

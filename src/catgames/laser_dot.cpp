@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "catgames/catch_test.h"
 #include "catgames/results.h"
 #include "runtime/real.h"
 #include "runtime/world.h"
+#include "shell/catch_test.h"
 #include "shell/globals.h"
 #include "shell/rooms.h"
 #include "shell/walls.h"

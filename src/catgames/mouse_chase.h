@@ -3,8 +3,8 @@
 // two seconds and squeak off the walls. A paw on a mouse scores 10, makes every
 // later mouse a little faster and leaves a smoke puff that brings a new mouse.
 
-#include "catgames/catch_test.h"
 #include "runtime/instance.h"
+#include "shell/catch_test.h"
 
 namespace game {
 

@@ -54,12 +54,6 @@ void drawNumber(rt::Instance& in, double value, rt::Color col) {
 
 } // namespace
 
-std::string scoreText(double score) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.0f", score);
-    return buf;
-}
-
 // ---- results table ---------------------------------------------------------
 
 template <int N> void ResultsTable<N>::onCreate() {
@@ -172,37 +166,6 @@ template struct ResultButton<0>;
 template struct ResultButton<1>;
 
 // ---- record celebration --------------------------------------------------------
-
-namespace {
-constexpr double kPulseStep = 0.03; // scale per frame
-// Each pulse shrinks one frame longer than it grew, so the cat ends every
-// pulse a little smaller; below half its size it stops shrinking, or it would
-// pass through nothing and come back mirrored and ever larger.
-constexpr double kSmallestCat = 0.5;
-} // namespace
-
-void objCatVictory::onCreate() {
-    timer[0] = 60;
-    big = 1;
-}
-
-void objCatVictory::onStep() {
-    if (big == 1)
-        xscale += kPulseStep;
-    else
-        xscale = rt::atMost(xscale - kPulseStep, kSmallestCat) ? kSmallestCat : xscale - kPulseStep;
-    yscale = xscale;
-}
-
-void objCatVictory::onTimer(int index) {
-    if (index == 0) {
-        timer[1] = 60;
-        big = 0;
-    } else if (index == 1) {
-        timer[0] = 59;
-        big = 1;
-    }
-}
 
 void objStar::onCreate() {
     timer[0] = 10;

@@ -11,7 +11,9 @@
 
 #include "runtime/instance.h"
 #include "runtime/room.h"
+#include "shell/cat_victory.h"
 #include "shell/globals.h"
+#include "shell/hud.h"
 
 namespace game {
 
@@ -59,12 +61,8 @@ struct ResultsLayout {
 // Drawing depths: the results lie over the game and the celebration over the
 // card, but the numbers and buttons stay in front of the pulsing cat.
 inline constexpr int kDepthTable = -200;
-inline constexpr int kDepthCatVictory = -205;
 inline constexpr int kDepthStar = -206;
 inline constexpr int kDepthOnTable = -210;
-
-// A score as the readouts and clocks show it: a whole number, no decimals.
-std::string scoreText(double score);
 
 // The results table: frame 0 the results card, frame 1 the reset question.
 template <int N> struct ResultsTable : rt::Instance {
@@ -179,18 +177,6 @@ template <int N> struct ResultButton : rt::Instance {
 };
 using butPlay = ResultButton<0>;
 using butHome = ResultButton<1>;
-
-// The record cat: pulses, each later pulse a little smaller; never removed.
-struct objCatVictory : rt::Instance {
-    double big = 0; // 1 while growing
-    objCatVictory() {
-        setSprite("sprCatVictory");
-        depth = kDepthCatVictory;
-    }
-    void onCreate() override;
-    void onStep() override;
-    void onTimer(int index) override;
-};
 
 // One star of a record's stream: grows for 10 frames and vanishes.
 struct objStar : rt::Instance {

@@ -53,6 +53,7 @@ void registerSprites() {
     registerShellSprites();
     registerCatGameSprites();
     registerSelectLifeSprites();
+    registerDefenceSprites();
 }
 
 void registerFonts() {
@@ -69,6 +70,7 @@ void registerPaths() {
     if (!rt::paths().all().empty()) return;
     registerCatGamePaths();
     registerSelectPaths();
+    registerDefencePaths();
 }
 
 } // namespace game

@@ -1,5 +1,6 @@
 #include "defence/cat_party.h"
 
+#include "defence/outcomes.h"
 #include "runtime/world.h"
 #include "shell/rooms.h"
 
@@ -28,6 +29,7 @@ void objCatParty::onTimer(int index) {
         timer[0] = 59;
         break;
     case 2:
+        world().create<objBalloon>(x, y);
         timer[2] = 10;
         break;
     case 3:

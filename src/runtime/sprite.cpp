@@ -21,6 +21,8 @@ void SpriteTable::add(const SpriteDef& def) {
     if (def.origin == SpriteDef::Centre) {
         s.originX = def.width / 2.0;
         s.originY = def.height / 2.0;
+    } else if (def.origin == SpriteDef::TopRight) {
+        s.originX = def.width;
     }
     s.box = {def.boxInset, def.boxInset, def.width - def.boxInset, def.height - def.boxInset};
     s.opaque = def.opaque;

@@ -26,7 +26,7 @@ struct SpriteDef {
     const char* name;
     int frames;
     int width, height;
-    enum Origin { Centre, TopLeft } origin = Centre;
+    enum Origin { Centre, TopLeft, TopRight } origin = Centre;
     double boxInset = 0; // shrinks the box on every side
     bool opaque = false;
 };

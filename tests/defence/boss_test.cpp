@@ -1,0 +1,245 @@
+// The boss level: the slide-in and the fire cycle, rockets sent back and
+// their strikes, arrivals at the house, the defeat's chain of explosions frame
+// by frame, a tie of both outcomes, the view's shake, and the balloons.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "defence/boss.h"
+#include "defence/defence_support.h"
+#include "defence/outcomes.h"
+
+namespace {
+
+using namespace testing_support;
+
+const game::objSpawnerLvl5* fight(Game& game) {
+    return game.world().first<game::objSpawnerLvl5>();
+}
+
+// The rocket in flight on its path, if any.
+rt::Instance* rocketOnPath(Game& game) {
+    for (auto* r : game.world().all<game::objRocket>())
+        if (r->pathfollow == 1) return r;
+    for (auto* r : game.world().all<game::objRocket1>())
+        if (r->pathfollow == 1) return r;
+    return nullptr;
+}
+
+int rockets(Game& game) {
+    return game.world().count<game::objRocket>() + game.world().count<game::objRocket1>();
+}
+
+// Sends the next rocket back with a tap as soon as it flies; returns the
+// frame of the tap.
+long sendBackNext(Game& game) {
+    while (!rocketOnPath(game)) game.step();
+    const rt::Instance* r = rocketOnPath(game);
+    game.down(0, r->x, r->y);
+    game.step();
+    game.up(0);
+    return game.world().frame();
+}
+
+void waitUntilNoRocket(Game& game) {
+    while (rockets(game) > 0) game.step();
+}
+
+TEST(Boss, TheFigureSlidesInAndARocketComesEvery130Frames) {
+    TempDir dir;
+    Game game(dir.str());
+    game.startIn(game::rmGame4lvl5);
+    const auto* cat = game.world().first<game::objRobotCat>();
+    const auto* ear = game.world().first<game::objRobotEar>();
+    const auto* eyes = game.world().first<game::objRocketEyes>();
+    EXPECT_EQ(cat->x, cat->xstart - 200);
+    EXPECT_EQ(eyes->alpha, 0);
+    game.step(100);
+    EXPECT_EQ(cat->x, cat->xstart) << "200 pixels in 100 frames";
+    EXPECT_EQ(ear->x, ear->xstart);
+    EXPECT_EQ(eyes->x, eyes->xstart);
+    // The eyes glow for six frames from the charge's next frame.
+    game.step(20);
+    EXPECT_EQ(eyes->alpha, 0) << "frame 120";
+    game.step();
+    EXPECT_EQ(eyes->alpha, 1) << "frame 121";
+    game.step(5);
+    EXPECT_EQ(eyes->alpha, 1) << "frame 126";
+    game.step();
+    EXPECT_EQ(eyes->alpha, 0) << "frame 127";
+    game.step(3);
+    // The shot throws the cat and its ear 20 pixels back, and the slide of
+    // the same frame brings them 2 nearer again.
+    EXPECT_EQ(cat->x, cat->xstart - 18) << "the recoil of the first shot, frame 130";
+    EXPECT_EQ(ear->x, ear->xstart - 18);
+    EXPECT_EQ(eyes->x, eyes->xstart) << "the eyes stay";
+    game.step(8);
+    EXPECT_EQ(cat->x, cat->xstart - 2);
+    game.step();
+    EXPECT_EQ(cat->x, cat->xstart) << "back in place in the recoil's tenth frame";
+
+    // Unhindered rockets: every 130 frames, each taking 10 from the house.
+    while (game.room() == game::rmGame4lvl5 && game.world().frame() < 2000) game.step();
+    std::vector<long> shots = createdIn(game, "objRocket"), fast = createdIn(game, "objRocket1");
+    shots.insert(shots.end(), fast.begin(), fast.end());
+    std::sort(shots.begin(), shots.end());
+    ASSERT_EQ(shots.size(), 10u);
+    for (std::size_t i = 0; i < shots.size(); ++i) EXPECT_EQ(shots[i], 130 * long(i + 1));
+    EXPECT_EQ(game.room(), game::rmGame4Select) << "ten arrivals lose the level";
+}
+
+TEST(Boss, ATappedRocketStandsStillInTheTapFrameAndStrikesFromTheNext) {
+    TempDir dir;
+    Game game(dir.str());
+    game.startIn(game::rmGame4lvl5);
+    while (!rocketOnPath(game)) game.step();
+    game.step(3);
+    rt::Instance* r = rocketOnPath(game);
+    const double x0 = r->x, y0 = r->y;
+    game.down(0, x0, y0);
+    game.step();
+    game.up(0);
+    EXPECT_EQ(r->x, x0);
+    EXPECT_EQ(r->y, y0);
+    game.step();
+    EXPECT_NE(r->x, x0) << "flies back from the next frame";
+    const auto* cat = game.world().first<game::objRobotCat>();
+    for (int f = 0; f < 60 && fight(game)->hp == 100; ++f) game.step();
+    EXPECT_EQ(fight(game)->hp, 90);
+    EXPECT_EQ(rockets(game), 0);
+    EXPECT_EQ(cat->sprite->name, "sprRobotCat") << "blinks from the next frame";
+    game.step();
+    EXPECT_EQ(cat->sprite->name, "sprCatBlink");
+    game.step(29);
+    EXPECT_EQ(cat->sprite->name, "sprCatBlink");
+    game.step();
+    EXPECT_EQ(cat->sprite->name, "sprRobotCat");
+}
+
+TEST(Boss, NineAndNineLeaveTenEachAndTheTenthStrikeEndsInFortyEightFrames) {
+    TempDir dir;
+    Game game(dir.str(), 4, true);
+    game.startIn(game::rmGame4lvl5);
+    for (int i = 0; i < 9; ++i) {
+        sendBackNext(game);
+        waitUntilNoRocket(game);
+        while (!rocketOnPath(game)) game.step();
+        waitUntilNoRocket(game); // this one reaches the house
+    }
+    EXPECT_EQ(fight(game)->hp, 10);
+    EXPECT_EQ(fight(game)->baseHP, 10);
+    EXPECT_EQ(game.room(), game::rmGame4lvl5);
+
+    sendBackNext(game);
+    while (fight(game)->hp > 0) game.step();
+    const long strike = game.world().frame();
+    EXPECT_EQ(fight(game)->hp, 0);
+    bool zeroShown = false;
+    for (const auto& e : game.traceOf("text"))
+        zeroShown |= e["frame"] == strike && e["text"] == "Robot Cat : 0%";
+    EXPECT_TRUE(zeroShown) << "the HUD shows 0 in the frame of the strike";
+
+    game.step();
+    EXPECT_FALSE(game.world().exists<game::objSpawnerLvl5>());
+    const auto writes = game.traceOf("ini");
+    ASSERT_FALSE(writes.empty());
+    EXPECT_EQ(writes.back()["key"], "lvl5");
+    EXPECT_EQ(writes.back()["frame"], strike + 1);
+    EXPECT_EQ(unlockKey(dir.str(), "lvl5"), 1);
+
+    while (!game.world().exists<game::objGameComplete>() && game.world().frame() < strike + 100)
+        game.step();
+    std::vector<long> blasts;
+    for (long f : createdIn(game, "objSmoke1"))
+        if (f > strike) blasts.push_back(f);
+    std::vector<long> want;
+    for (int i = 0; i < 9; ++i) want.push_back(strike + 1 + 3 + 5 * i);
+    EXPECT_EQ(blasts, want) << "nine explosions 5 frames apart, the first 3 frames later";
+    EXPECT_EQ(createdIn(game, "objGameComplete"), std::vector<long>{strike + 1 + 48});
+    EXPECT_FALSE(game.world().exists<game::objRobotCat>());
+    EXPECT_FALSE(game.world().exists<game::objRobotEar>());
+    EXPECT_FALSE(game.world().exists<game::objRocketEyes>());
+    EXPECT_FALSE(game.world().sound().isPlaying("sfxCopyCat")) << "the panel ends the boss tune";
+
+    // The view rests; balloons rise from the bottom edge, one every 10 frames.
+    const long opened = game.world().frame();
+    game.step(200);
+    EXPECT_EQ(game.world().viewX, 0);
+    EXPECT_EQ(game.world().viewY, 0);
+    std::vector<long> balloons;
+    for (const auto& e : game.traceOf("create")) {
+        if (e["kind"] != "objBalloon") continue;
+        balloons.push_back(e["frame"].get<long>());
+        EXPECT_EQ(e["y"], 768);
+        EXPECT_GE(e["x"].get<double>(), 100);
+        EXPECT_LE(e["x"].get<double>(), 924);
+    }
+    ASSERT_EQ(balloons.size(), 20u);
+    for (std::size_t i = 0; i < balloons.size(); ++i)
+        EXPECT_EQ(balloons[i], opened + 10 * long(i + 1));
+    EXPECT_LE(game.world().count<game::objBalloon>(), 8) << "balloons leave at the top";
+    EXPECT_TRUE(game.world().exists<game::objHome>());
+    EXPECT_TRUE(game.world().exists<game::objFacebook>());
+    EXPECT_FALSE(game.world().exists<game::objNext>());
+}
+
+TEST(Boss, ATieOfTheTenthArrivalAndTheTenthStrikeRunsBothAndLeaves) {
+    TempDir dir;
+    Game game(dir.str(), 4);
+    game.startIn(game::rmGame4lvl5);
+    auto* controller = game.world().first<game::objSpawnerLvl5>();
+    controller->hp = 10;
+    controller->baseHP = 10;
+    // Wait until a rocket on its path stands at its end: it arrives in the
+    // next frame's every-frame event.
+    rt::Instance* r = nullptr;
+    while (!r || r->pathPosition < 1) {
+        game.step();
+        r = rocketOnPath(game);
+    }
+    // A returned rocket beside the robot cat strikes in that same frame.
+    const auto* cat = game.world().first<game::objRobotCat>();
+    auto& back = game.world().create<game::objRocket1>(0, 0);
+    back.endPath();
+    back.pathfollow = 0;
+    back.x = cat->x + 60;
+    back.y = cat->y;
+    game.step();
+    const long decided = game.world().frame();
+    EXPECT_LE(controller->hp, 0);
+    EXPECT_LE(controller->baseHP, 0);
+    game.step();
+    EXPECT_EQ(unlockKey(dir.str(), "lvl5"), 1);
+    EXPECT_EQ(createdIn(game, "objEnding").size(), 1u);
+    for (int f = 0; f < 10 && game.room() == game::rmGame4lvl5; ++f) game.step();
+    EXPECT_EQ(game.room(), game::rmGame4Select);
+    EXPECT_EQ(game.world().frame(), decided + 1 + 5);
+    EXPECT_TRUE(createdIn(game, "objGameComplete").empty());
+    EXPECT_TRUE(game.world().sound().isPlaying("sfxCopyCat")) << "a loss leaves the tune on";
+}
+
+TEST(Boss, TheViewShakesWhileAnExplosionSoundsAndRestsOtherwise) {
+    TempDir dir;
+    Game game(dir.str(), 4);
+    game.startIn(game::rmGame4lvl5);
+    game.step(10);
+    EXPECT_EQ(game.world().viewX, 0);
+    game.world().sound().play("sfxExplosion");
+    bool moved = false;
+    for (int f = 0; f < 10; ++f) {
+        game.step();
+        EXPECT_LE(std::abs(game.world().viewX), 2);
+        EXPECT_LE(std::abs(game.world().viewY), 2);
+        moved |= game.world().viewX != 0;
+    }
+    EXPECT_TRUE(moved);
+    game.world().sound().stop("sfxExplosion");
+    game.step();
+    EXPECT_EQ(game.world().viewX, 0);
+    EXPECT_EQ(game.world().viewY, 0);
+}
+
+} // namespace

@@ -1,0 +1,41 @@
+#pragma once
+// Helpers for the defence suites: who is on the road, where the road runs,
+// and the saved unlock keys.
+
+#include <string>
+#include <vector>
+
+#include "defence/level_select.h"
+#include "defence/waves.h"
+#include "support/game_fixture.h"
+
+namespace testing_support {
+
+inline int attackers(Game& game) {
+    return game.world().count<game::objMouseGame4>() + game.world().count<game::objMouseHard>();
+}
+
+// Removes every attacker on the road, as a quick paw would.
+inline void clearRoad(Game& game) {
+    for (auto* m : game.world().all<game::objMouseGame4>()) m->destroy();
+    for (auto* m : game.world().all<game::objMouseHard>()) m->destroy();
+}
+
+inline double unlockKey(const std::string& dir, const char* key) {
+    return savedValue(dir, game::kLevelFile, game::kLevelSection, key, 0);
+}
+
+inline double houseHP(Game& game) {
+    const game::objGame4Control* house = game.world().first<game::objGame4Control>();
+    return house ? house->baseHP : -999;
+}
+
+// Frames of the trace's create events of one kind.
+inline std::vector<long> createdIn(Game& game, const std::string& kind) {
+    std::vector<long> frames;
+    for (const auto& e : game.traceOf("create"))
+        if (e["kind"] == kind) frames.push_back(e["frame"].get<long>());
+    return frames;
+}
+
+} // namespace testing_support
