@@ -350,7 +350,7 @@ class LineSorter {
 
     std::string line_; // the current line without NUL bytes, at most kMaxLineBytes
     bool tooLong_ = false;
-    bool afterCR_ = false;  // a CR ended the last line; a LF right after it is part of it
+    bool afterCR_ = false;  // a CR ended the last line; a LF right after it goes with it
     bool firstLine_ = true; // only the first line may start with the UTF-8 signature
     bool sectionLost_ = false;
     bool full_ = false;
