@@ -4,9 +4,31 @@
 // writes numbers, and closes it again within a single event.
 //
 // What the game can rely on:
-// - Nothing here throws or stops the game. A missing, unreadable, damaged or
-//   oversized (> 1 MiB) file reads as all defaults; a save that fails is
-//   reported once per file on stderr and the game carries on.
+// - Nothing here throws or stops the game. A missing file reads as all
+//   defaults; so does one that cannot be read at all (permission denied),
+//   and that one is then never saved over. A save that fails is reported
+//   once per file on stderr and the game carries on.
+// - A damaged file is read as far as it can be. A file is clean when every
+//   line is blank, a comment (';' or '#'), a [section] (a comment may follow)
+//   or key = value, all of it UTF-8 (a leading signature allowed) with no
+//   control characters but tab, CR and LF, no line over 4 KiB and no more
+//   than 1 MiB in all. Of any other file each line that is clean on its own
+//   is read, once NUL bytes are dropped from it, under the section it stood
+//   in; keys that follow a dropped line that may have named a section are
+//   dropped too. Only the first 64 MiB of a file are searched, a chunk at a
+//   time, and at most 512 KiB of readable lines are taken.
+// - Before anything is written over a damaged file it is kept beside the
+//   save as "<name>.damaged", or ".damaged.2" ... ".damaged.9" when that
+//   name holds other bytes (a kept copy with the same bytes is reused; an
+//   older one is never replaced, except that the last name is reused once
+//   all nine are taken). The copy is a hard link where the folder allows.
+//   Then the readable lines replace the file at once, atomically, so the
+//   next open() reads a clean file; one warning names the kept copy. At
+//   every moment the save name holds the damaged file or the repaired one.
+// - If no copy can be kept (a read-only folder), the damaged file is left as
+//   it is and never saved over; what could be read is used, and reused
+//   while the file is unchanged (judged by its bytes, or for a file over
+//   1 MiB by its size, inode and times).
 // - A value counts as a number only if the whole text (surrounding blanks
 //   aside) is a finite decimal number: "-3", " 5 ", "2.5", "1e3". Anything
 //   else ("abc", "", "12abc", "0x10", "+5", "nan", "inf", "1e999") reads as
@@ -18,6 +40,8 @@
 //   so values that could not be saved are gone.
 // - Every open() reads the file; when its bytes are the ones parsed last
 //   time, the parsed copy is reused, so opening it every frame stays cheap.
+//   A damaged file is searched once: it is repaired, or left as it is (see
+//   above) and its reading reused.
 // - Saving replaces the file atomically (temporary file, fsync, rename,
 //   fsync of the folder): a crash leaves the old file or the new one. Keys,
 //   sections and comments the game did not write are kept.

@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -185,53 +186,230 @@ TEST_F(IniStorageTest, ValuesThatAreNotFiniteNumbersReadAsTheDefault) {
     }
 }
 
-TEST_F(IniStorageTest, DamagedFilesReadAsDefaultsAndAreReplacedOnSave) {
-    std::mt19937 rng(20240611);
-    std::string randomBytes(4096, '\0');
-    for (char& c : randomBytes) c = static_cast<char>(rng() & 0xff);
-    const std::string validLine = "[s]\nk = 7\n";
-    auto padded = [&](std::size_t size) {
-        std::string text = validLine;
-        while (text.size() < size) text += "; filler\n";
-        text.resize(size, ' ');
-        return text;
-    };
+// Bytes that no save ever holds: mostly invalid UTF-8 and control bytes,
+// with a line break every hundred bytes or so.
+std::string junk(std::size_t size, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string block(64 * 1024, '\0');
+    for (char& c : block) c = static_cast<char>(rng() & 0xff);
+    std::string text;
+    text.reserve(size);
+    while (text.size() < size) text.append(block, 0, std::min(block.size(), size - text.size()));
+    return text;
+}
 
+// Clean lines holding highscore = value, padded with comments to `size` bytes.
+std::string padded(const std::string& value, std::size_t size) {
+    std::string text = "[scoring]\nhighscore = " + value + "\n";
+    while (text.size() < size) text += "; filler\n";
+    text.resize(size, ' ');
+    return text;
+}
+
+ino_t inodeOf(const fs::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST_F(IniStorageTest, DamagedFilesAreKeptAsideAndWhatCanBeReadIsRead) {
+    const std::string good = "[scoring]\nhighscore = 50\n";
+    constexpr std::size_t k50MB = 50'000'000;
     struct Case {
         const char* name;
-        std::optional<std::string> contents; // nullopt: a directory instead of a file
-        double expected;
-        bool savable;
+        std::string bytes;
+        double expected; // highscore, -1 when nothing is readable
     };
-    const std::vector<Case> cases = {
-        {"random bytes", randomBytes, -1, true},
-        {"empty file", std::string(), -1, true},
-        {"not INI at all", std::string("\x89PNG\r\n\x1a\n{\"k\": 7}"), -1, true},
-        {"text with a NUL inside", "[s]\nother = 1\n" + std::string(1, '\0') + validLine, -1, true},
-        {"exactly 1 MiB", padded(1024 * 1024), 7, true},
-        {"one byte over 1 MiB", padded(1024 * 1024 + 1), -1, true},
-        {"directory in place of the file", std::nullopt, -1, false},
+    const Case cases[] = {
+        {"a run of NUL bytes before the text", std::string(8192, '\0') + good, 50},
+        {"a NUL inside another line", "[rating]\nasked = 2\0\0 \n"s + good, 50},
+        {"cut off in a key", good + "[rating]\nasked = 1\nhighsc", 50},
+        {"cut off in a section name", good + "[scor", 50},
+        {"invalid UTF-8 on another line", "[scoring]\nplayer = \xff\xfe\n" + good.substr(10), 50},
+        {"a control character on another line", good + "\x1b[2J\n", 50},
+        {"a C1 control character on another line", good + "player = \xc2\x9b" + "2J\n", 50},
+        {"keys under a section name that was lost are not taken for another section",
+         good + "[sco\xc3ring]\nhighscore = 7\n", 50},
+        {"a line one byte over 4 KiB", "; " + std::string(4095, 'x') + "\n" + good, 50},
+        {"a line of 1 MB", std::string(1'000'000, 'x') + "\n" + good, 50},
+        {"one byte over 1 MiB of clean lines", padded("50", 1024 * 1024 + 1), 50},
+        {"50 MB with the text at the start", good + junk(k50MB, 1), 50},
+        {"50 MB with the text at the end", junk(k50MB, 2) + "\n" + good, 50},
+        {"random bytes", junk(4096, 3), -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(saves_);
         fs::create_directories(saves_);
-        if (c.contents) {
-            writeFile(saves_ / "game.ini", *c.contents);
-        } else {
-            fs::create_directories(saves_ / "game.ini" / "inner");
-        }
+        const fs::path file = saves_ / "game.ini";
+        const fs::path kept = saves_ / "game.ini.damaged";
+        writeFile(file, c.bytes);
+        const ino_t damagedInode = inodeOf(file);
 
+        testing::internal::CaptureStderr();
+        {
+            rt::IniStorage store(saves_);
+            store.open("game.ini");
+            EXPECT_EQ(store.read("scoring", "highscore", -1), c.expected);
+            store.close();
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "pawplay: " + file.string() + " was damaged; kept it as " + kept.string() +
+                      " and read what could be read\n");
+
+        EXPECT_EQ(listDir(saves_), (std::vector<std::string>{"game.ini", "game.ini.damaged"}));
+        EXPECT_TRUE(readFile(kept) == c.bytes) << "the kept copy must hold the damaged bytes";
+        EXPECT_EQ(inodeOf(kept), damagedInode) << "kept by a link, not by copying the bytes";
+
+        // The file was repaired: it reads quietly, and saves keep old and new.
+        testing::internal::CaptureStderr();
+        {
+            rt::IniStorage store(saves_);
+            store.open("game.ini");
+            EXPECT_EQ(store.read("scoring", "highscore", -1), c.expected);
+            store.write("scoring", "highscore2", 3);
+            store.close();
+            store.open("game.ini");
+            EXPECT_EQ(store.read("scoring", "highscore", -1), c.expected);
+            EXPECT_EQ(store.read("scoring", "highscore2", -1), 3);
+            store.close();
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(listDir(saves_), (std::vector<std::string>{"game.ini", "game.ini.damaged"}));
+    }
+}
+
+TEST_F(IniStorageTest, EachNewDamageIsKeptUnderTheNextName) {
+    fs::create_directories(saves_);
+    auto damaged = [](int round) {
+        return "\0[scoring]\nhighscore = "s + std::to_string(round) + "\n";
+    };
+    auto keptName = [](int round) {
+        return "game.ini.damaged" + (round == 1 ? "" : "." + std::to_string(std::min(round, 9)));
+    };
+    // Rounds 10 and 11 have no free name left and reuse the last one; the
+    // last round's bytes are those of round 1, which are kept already.
+    for (int round = 1; round <= 12; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const int bytesOf = round == 12 ? 1 : round;
+        const std::string expectedName = keptName(bytesOf);
+        writeFile(saves_ / "game.ini", damaged(bytesOf));
         testing::internal::CaptureStderr();
         rt::IniStorage store(saves_);
         store.open("game.ini");
-        EXPECT_EQ(store.read("s", "k", -1), c.expected);
-        store.write("s", "k", 3);
+        EXPECT_EQ(store.read("scoring", "highscore", -1), bytesOf);
         store.close();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(countLines(err), 1) << err;
+        EXPECT_NE(err.find("kept it as " + (saves_ / expectedName).string() + " "),
+                  std::string::npos)
+            << err;
+    }
+    std::vector<std::string> expected = {"game.ini"};
+    for (int round = 1; round <= 9; ++round) expected.push_back(keptName(round));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listDir(saves_), expected);
+    for (int round = 1; round <= 8; ++round) {
+        EXPECT_EQ(readFile(saves_ / keptName(round)), damaged(round)) << keptName(round);
+    }
+    EXPECT_EQ(readFile(saves_ / keptName(9)), damaged(11));
+}
+
+// With nowhere to keep the damaged file, it is never written over: what
+// could be read is used, and new values live only until the game quits.
+TEST_F(IniStorageTest, ADamagedFileThatCannotBeKeptAsideIsLeftAsItIs) {
+    struct Case {
+        const char* name;
+        std::size_t size;    // the damaged file's size
+        bool readOnlyFolder; // otherwise every kept name is taken by a folder
+    };
+    const Case cases[] = {
+        {"read-only save folder", 100, true},
+        {"read-only save folder, file over 1 MiB", 2 * 1024 * 1024, true},
+        {"every kept name taken by a folder", 100, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(saves_);
+        fs::create_directories(saves_);
+        const std::string bytes = "\0\0[scoring]\nhighscore = 50\n"s + junk(c.size - 27, 4);
+        writeFile(saves_ / "game.ini", bytes);
+        if (c.readOnlyFolder) {
+            fs::permissions(saves_, fs::perms::owner_write, fs::perm_options::remove);
+            if (::access(saves_.c_str(), W_OK) == 0) { // root may write anyway
+                fs::permissions(saves_, fs::perms::owner_write, fs::perm_options::add);
+                std::printf("  skipping \"%s\": the folder stays writable\n", c.name);
+                continue;
+            }
+        } else {
+            fs::create_directories(saves_ / "game.ini.damaged");
+            for (int i = 2; i <= 9; ++i) {
+                fs::create_directories(saves_ / ("game.ini.damaged." + std::to_string(i)));
+            }
+        }
+        const std::vector<std::string> before = listDir(saves_);
+
+        testing::internal::CaptureStderr();
+        {
+            rt::IniStorage store(saves_);
+            store.open("game.ini");
+            EXPECT_EQ(store.read("scoring", "highscore", -1), 50);
+            store.write("scoring", "highscore", 60);
+            EXPECT_EQ(store.read("scoring", "highscore", -1), 60);
+            store.close();
+            for (int frame = 0; frame < 3; ++frame) {
+                store.open("game.ini");
+                EXPECT_EQ(store.read("scoring", "highscore", -1), 50);
+                store.close();
+            }
+            store.open("game.ini"); // from the copy read before
+            store.write("scoring", "highscore", 61);
+            store.close();
+            store.open("game.ini");
+            EXPECT_EQ(store.read("scoring", "highscore", -1), 50);
+            store.close();
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        fs::permissions(saves_, fs::perms::owner_write, fs::perm_options::add);
+        EXPECT_EQ(countLines(err), 1) << err;
+        EXPECT_EQ(err.rfind("pawplay: " + (saves_ / "game.ini").string() + " is damaged (", 0), 0u)
+            << err;
+        EXPECT_NE(err.find("(progress will not be kept)"), std::string::npos) << err;
+        EXPECT_TRUE(readFile(saves_ / "game.ini") == bytes) << "the damaged file was changed";
+        EXPECT_EQ(listDir(saves_), before);
+    }
+}
+
+TEST_F(IniStorageTest, CleanHandWrittenFilesAreReadAsTheyAre) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        double expected;
+    };
+    const Case cases[] = {
+        {"CRLF line ends, odd spacing, no final newline",
+         "; edited by hand\r\n[levels]\r\n  unlocked\t =  3\r\n\r\n[scoring]\r\nhighscore=20", 20},
+        {"CR line ends", "[scoring]\rhighscore = 20\r", 20},
+        {"UTF-8 signature and text",
+         "\xef\xbb\xbf# Pawplay \xf0\x9f\x90\xb1\n[scoring]\nplayer = Zo\xc3\xab\nhighscore = 20\n",
+         20},
+        {"a comment after a section name", "[scoring] ; best so far\nhighscore = 20\n", 20},
+        {"a line of exactly 4 KiB", ";" + std::string(4095, '-') + "\n[scoring]\nhighscore = 20",
+         20},
+        {"exactly 1 MiB", padded("20", 1024 * 1024), 20},
+        {"empty file", "", -1},
+    };
+    fs::create_directories(saves_);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(saves_ / "game.ini", c.bytes);
+        testing::internal::CaptureStderr();
+        rt::IniStorage store(saves_);
         store.open("game.ini");
-        EXPECT_EQ(store.read("s", "k", -1), c.savable ? 3 : -1);
+        EXPECT_EQ(store.read("scoring", "highscore", -1), c.expected);
         store.close();
-        EXPECT_LE(countLines(testing::internal::GetCapturedStderr()), 1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(listDir(saves_), (std::vector<std::string>{"game.ini"}));
+        EXPECT_TRUE(readFile(saves_ / "game.ini") == c.bytes) << "reading must not rewrite it";
     }
 }
 
