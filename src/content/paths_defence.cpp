@@ -42,11 +42,13 @@ void registerDefencePaths() {
     table.add(rt::Path("pGame4Hard", road(), false));
     // The robot cat's rockets, from the launcher on its back to the house's
     // wall: a high, slow arc and a lower swoop for the fast rocket.
-    table.add(rt::Path("pGame4Rocket", {{300, 350}, {470, 180}, {700, 140}, {870, 230}, {918, 400}},
+    table.add(rt::Path("pGame4Rocket",
+                       {{220, 396}, {300, 260}, {470, 160}, {700, 130}, {870, 230}, {918, 400}},
                        true));
-    table.add(rt::Path("pGame4Rocket1",
-                       {{300, 370}, {450, 250}, {620, 330}, {770, 230}, {890, 300}, {918, 410}},
-                       true));
+    table.add(rt::Path(
+        "pGame4Rocket1",
+        {{220, 396}, {330, 280}, {480, 270}, {630, 340}, {770, 230}, {890, 300}, {918, 410}},
+        true));
 }
 
 } // namespace game

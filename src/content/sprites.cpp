@@ -61,7 +61,8 @@ void registerFonts() {
     static bool done = false;
     if (done) return;
     done = true;
-    table.add({"font0", "Comfortaa-Bold.ttf", 24});
+    // 22 px: the defence HUD's two texts at x 520 and 792 must not meet.
+    table.add({"font0", "Comfortaa-Bold.ttf", 22});
     table.add({"font1", "ComicNeue-Bold.otf", 56});
     table.add({"fontPaintball", "lobster.otf", 64});
 }

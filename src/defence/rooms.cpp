@@ -22,8 +22,8 @@ constexpr double kControllerX = 512, kControllerY = 384;
 // The robot cat on the left of the night yard, facing the house; its ear and
 // glowing eyes sit on its head.
 constexpr double kRobotX = 210, kRobotY = 470;
-constexpr double kEarDx = 58, kEarDy = -112;
-constexpr double kEyesDx = 62, kEyesDy = -62;
+constexpr double kEarDx = 40, kEarDy = -98;
+constexpr double kEyesDx = 72, kEyesDy = -40;
 
 rt::Placement house(int season) {
     return at<objGame4Control>(kHouseX, kHouseY, rt::showFrame<objGame4Control>(season));

@@ -524,7 +524,12 @@ bool keepDamagedCopy(const std::filesystem::path& dir, const std::string& fileNa
                      const struct stat& st, std::string& keptName, std::string& reason) {
     for (int i = 1; i <= kMaxKeptCopies; ++i) {
         std::string name = fileName + ".damaged";
-        if (i > 1) name += "." + std::to_string(i);
+        if (i > 1) {
+            // Appended piece by piece: GCC 12 at -O3 warns falsely about
+            // `name += "." + std::to_string(i)`.
+            name += '.';
+            name += std::to_string(i);
+        }
         const std::string kept = (dir / name).string();
         struct stat ks {};
         if (::lstat(kept.c_str(), &ks) != 0) {
