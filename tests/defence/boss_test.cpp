@@ -95,9 +95,11 @@ TEST(Boss, ATappedRocketStandsStillInTheTapFrameAndStrikesFromTheNext) {
     TempDir dir;
     Game game(dir.str());
     game.startIn(game::rmGame4lvl5);
+    // Well out of the launcher, so that the way back takes a few frames.
     while (!rocketOnPath(game)) game.step();
-    game.step(3);
+    game.step(15);
     rt::Instance* r = rocketOnPath(game);
+    ASSERT_NE(r, nullptr);
     const double x0 = r->x, y0 = r->y;
     game.down(0, x0, y0);
     game.step();
@@ -105,6 +107,7 @@ TEST(Boss, ATappedRocketStandsStillInTheTapFrameAndStrikesFromTheNext) {
     EXPECT_EQ(r->x, x0);
     EXPECT_EQ(r->y, y0);
     game.step();
+    ASSERT_EQ(rockets(game), 1) << "still on its way back";
     EXPECT_NE(r->x, x0) << "flies back from the next frame";
     const auto* cat = game.world().first<game::objRobotCat>();
     for (int f = 0; f < 60 && fight(game)->hp == 100; ++f) game.step();

@@ -150,7 +150,7 @@ TEST(Waves, TwoArrivalsAreSurvivedAndTheThirdLosesInTheNextFrame) {
     EXPECT_EQ(createdIn(game, "objEnding"), std::vector<long>{fell + 1});
     EXPECT_EQ(game.traceOf("ad").size(), 1u) << "one ad break";
     int loseSounds = 0;
-    for (const auto& e : game.traceOf("sound")) loseSounds += e["sound"] == "sfxLose";
+    for (const auto& e : game.traceOf("sound")) loseSounds += e.value("sound", "") == "sfxLose";
     EXPECT_EQ(loseSounds, 1);
     EXPECT_TRUE(createdIn(game, "objLevelComplete").empty());
     EXPECT_EQ(unlockKey(dir.str(), "lvl2"), 0);
@@ -210,7 +210,8 @@ TEST(Waves, AnAttackerTouchedAsItArrivesStillCostsThirtyFive) {
         EXPECT_EQ(houseHP(game), 65) << c.paws;
         EXPECT_EQ(game.world().count<game::objSmoke2>(), c.puffs);
         int squeaks = 0;
-        for (const auto& e : game.traceOf("sound")) squeaks += e["sound"] == "sfxMousehit";
+        for (const auto& e : game.traceOf("sound"))
+            squeaks += e.value("sound", "") == "sfxMousehit";
         EXPECT_EQ(squeaks, c.puffs);
         EXPECT_EQ(attackers(game), 0);
     }
