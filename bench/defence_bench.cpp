@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <random>
 
 #include "bench_support.h"
@@ -74,8 +76,11 @@ void BM_BossFightToTheEnd(benchmark::State& state) {
     rt::World& w = g.world();
     g.def.directStart(w);
     w.start(game::rmGame4lvl5);
-    w.runFrame(sc.canvas());
+    // As in the window, every picture is ready before play: the slowest
+    // frame is then a frame of the fight, not a first rasterisation.
+    sc.canvas().preloadAll([](const rt::Sprite&) { return true; });
     long frames = 0, explosions = 0;
+    double worst = 0; // ms, the slowest frame
     for (auto _ : state) {
         state.PauseTiming();
         w.input().reset();
@@ -84,8 +89,12 @@ void BM_BossFightToTheEnd(benchmark::State& state) {
         state.ResumeTiming();
         int after = 0;
         while (after < 200 && w.frame() < 5000) {
+            const auto t0 = std::chrono::steady_clock::now();
             w.runFrame(sc.canvas());
             sc.finish();
+            worst = std::max(worst, std::chrono::duration<double, std::milli>(
+                                        std::chrono::steady_clock::now() - t0)
+                                        .count());
             ++frames;
             explosions += w.count<game::objSmoke1>();
             if (w.exists<game::objGameComplete>()) ++after;
@@ -96,6 +105,7 @@ void BM_BossFightToTheEnd(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
     state.counters["ms_per_frame"] = benchmark::Counter(
         static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["worst_ms"] = worst;
     state.counters["blast_frames"] =
         benchmark::Counter(static_cast<double>(explosions), benchmark::Counter::kAvgIterations);
 }
