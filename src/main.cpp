@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -12,25 +13,36 @@
 #include "pawplay.h"
 #include "runtime/engine.h"
 #include "runtime/mixer.h"
+#include "runtime/numbers.h"
+#include "runtime/quote.h"
 #include "runtime/wav.h"
 
 namespace {
 
-int exportSounds(const std::string& dir) {
+int usageError(const std::string& message) {
+    std::fprintf(stderr, "pawplay: %s\n", message.c_str());
+    return 2;
+}
+
+// The folder must exist (or be made, when `make` says so) and take files.
+bool writableFolder(const std::filesystem::path& dir, bool make) {
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    int failures = 0;
+    if (make && !dir.empty()) std::filesystem::create_directories(dir, ec);
+    const std::filesystem::path d = dir.empty() ? "." : dir;
+    return std::filesystem::is_directory(d, ec) && ::access(d.c_str(), W_OK) == 0;
+}
+
+int exportSounds(const std::string& dir) {
+    if (!writableFolder(dir, true))
+        return usageError("cannot write sounds into the folder " + rt::quoted(dir, 200));
     for (const content::SoundRecipe& r : content::soundTable()) {
         const auto file = std::filesystem::path(dir) / (std::string(r.name) + ".wav");
         if (!rt::writeWav(file, content::renderSound(r, rt::Mixer::kSampleRate),
-                          rt::Mixer::kSampleRate)) {
-            std::fprintf(stderr, "pawplay: cannot write %s\n", file.c_str());
-            ++failures;
-        }
+                          rt::Mixer::kSampleRate))
+            return usageError("cannot write " + rt::quoted(file.string(), 200));
     }
-    if (failures == 0)
-        std::printf("wrote %zu sounds to %s\n", content::soundTable().size(), dir.c_str());
-    return failures == 0 ? 0 : 1;
+    std::printf("wrote %zu sounds to %s\n", content::soundTable().size(), dir.c_str());
+    return 0;
 }
 
 // Without a display the game still shows itself: a short headless run that
@@ -63,29 +75,27 @@ int demo(const rt::GameDefinition& game, const rt::EngineOptions& base) {
 
 } // namespace
 
+constexpr const char* kStatuses =
+    "Exit status: 0 when the run did what was asked; 2 when the command line "
+    "or an input file is wrong or an output cannot be written; 1 when the "
+    "game cannot run at all (no window can be opened).\n";
+
 int main(int argc, char** argv) {
     CLI::App app{"Pawplay: games for cats and for people around one tablet"};
+    app.footer(kStatuses);
     rt::EngineOptions opt;
+    std::string frames, seed;
     std::vector<std::string> shots;
-    std::uint64_t seed = 0;
-    app.add_flag("--headless", opt.headless, "run without a window");
-    app.add_option("--frames", opt.frames, "stop after N frames")->check(CLI::NonNegativeNumber);
+    app.add_flag("--headless", opt.headless, "run without a window (needs --frames)");
+    app.add_option("--frames", frames, "stop after N frames");
     app.add_option("--room", opt.room, "start in this room instead of the first one");
     app.add_option("--save-dir", opt.saveDir, "folder of game.ini and level.ini");
-    auto* seedOption = app.add_option("--seed", seed, "seed of the random generator");
-    app.add_option("--settings", opt.settingsFile, "settings file")->check(CLI::ExistingFile);
-    app.add_option("--input", opt.inputFile, "input script")->check(CLI::ExistingFile);
+    app.add_option("--seed", seed, "seed of the random generator");
+    app.add_option("--settings", opt.settingsFile, "settings file");
+    app.add_option("--input", opt.inputFile, "input script");
     app.add_option("--trace", opt.traceFile, "trace file ('-' for standard output)");
     app.add_flag("--trace-text", opt.traceText, "also trace the texts drawn");
-    app.add_option("--screenshot", shots, "FRAME:FILE.png, a screenshot after that frame")
-        ->check([](const std::string& s) -> std::string {
-            const auto colon = s.find(':');
-            if (colon == std::string::npos || colon == 0 || colon + 1 == s.size())
-                return "expected FRAME:FILE.png";
-            for (std::size_t i = 0; i < colon; ++i)
-                if (s[i] < '0' || s[i] > '9') return "the frame must be a whole number";
-            return {};
-        });
+    app.add_option("--screenshot", shots, "FRAME:FILE.png, a screenshot after that frame");
     app.add_flag("--stats", opt.stats, "print frames, time, instances and memory at exit");
     app.add_option("--record", opt.recordFile, "write the run's input as an input script");
     app.add_option("--export-sounds", opt.exportSounds, "write every sound as a WAV file and exit");
@@ -94,15 +104,47 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "pawplay: %s (see pawplay --help)\n", e.what());
-        return 2;
+        return usageError(rt::oneLine(e.what()) + " (see pawplay --help)");
     }
-    if (seedOption->count() > 0) opt.seed = seed;
+
+    // Every number the user gave goes through the one checked reader.
+    if (!frames.empty() && !rt::readWhole(frames, opt.frames, 0))
+        return usageError("--frames wants a whole number of 0 or more, not " + rt::quoted(frames));
+    if (!seed.empty()) {
+        unsigned long long value = 0;
+        if (!rt::readUnsigned(seed, value))
+            return usageError("--seed wants a whole number of 0 or more, not " + rt::quoted(seed));
+        opt.seed = value;
+    }
     for (const std::string& s : shots) {
         const auto colon = s.find(':');
-        opt.screenshots.emplace_back(std::stol(s.substr(0, colon)), s.substr(colon + 1));
+        long frame = 0;
+        if (colon == std::string::npos || colon + 1 == s.size() ||
+            !rt::readWhole(std::string_view(s).substr(0, colon), frame, 0))
+            return usageError("--screenshot wants FRAME:FILE.png with a whole frame of 0 or more, "
+                              "not " +
+                              rt::quoted(s));
+        opt.screenshots.emplace_back(frame, s.substr(colon + 1));
     }
     if (!opt.exportSounds.empty()) return exportSounds(opt.exportSounds);
+
+    if (opt.headless && frames.empty())
+        return usageError("--headless needs --frames N: how many frames to run");
+    for (const auto& [frame, file] : opt.screenshots) {
+        if (opt.frames >= 0 && frame > opt.frames)
+            return usageError("the screenshot at frame " + std::to_string(frame) +
+                              " comes after the last frame (" + std::to_string(opt.frames) + ")");
+        const std::filesystem::path path(file);
+        std::error_code ec;
+        if (std::filesystem::is_directory(path, ec) || !writableFolder(path.parent_path(), false))
+            return usageError("cannot write the screenshot " + rt::quoted(file, 200));
+    }
+    for (const auto& [name, file] :
+         {std::pair{"--settings", &opt.settingsFile}, std::pair{"--input", &opt.inputFile}}) {
+        std::error_code ec;
+        if (!file->empty() && !std::filesystem::is_regular_file(*file, ec))
+            return usageError(std::string(name) + ": there is no file " + rt::quoted(*file, 200));
+    }
 
     const rt::GameDefinition game = game::pawplay();
     try {
@@ -112,7 +154,7 @@ int main(int argc, char** argv) {
         }
         return rt::runEngine(game, opt);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "pawplay: %s\n", e.what());
+        std::fprintf(stderr, "pawplay: %s\n", rt::oneLine(e.what()).c_str());
         return 1;
     }
 }

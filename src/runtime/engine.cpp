@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <sys/resource.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,10 +11,12 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "runtime/headless/input_script.h"
 #include "runtime/ini_store.h"
 #include "runtime/mixer.h"
+#include "runtime/quote.h"
 #include "runtime/sdl/sdl_canvas.h"
 #include "runtime/sdl/window.h"
 #include "runtime/settings.h"
@@ -104,13 +107,15 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
     if (!opt.inputFile.empty()) {
         std::ifstream in(opt.inputFile);
         if (!in) {
-            std::fprintf(stderr, "pawplay: cannot open input script %s\n", opt.inputFile.c_str());
+            std::fprintf(stderr, "pawplay: cannot open input script %s\n",
+                         rt::quoted(opt.inputFile, 200).c_str());
             return 2;
         }
         try {
             script = parseInputScript(in);
         } catch (const ScriptError& e) {
-            std::fprintf(stderr, "pawplay: %s:%d: %s\n", opt.inputFile.c_str(), e.line, e.what());
+            std::fprintf(stderr, "pawplay: %s:%d: %s\n", rt::oneLine(opt.inputFile, 200).c_str(),
+                         e.line, rt::oneLine(e.what()).c_str());
             return 2;
         }
     }
@@ -122,7 +127,7 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
         traceFile.owned = true;
         if (!traceFile.file) {
             std::fprintf(stderr, "pawplay: cannot open trace file %s for writing\n",
-                         opt.traceFile.c_str());
+                         rt::quoted(opt.traceFile, 200).c_str());
             return 2;
         }
     }
@@ -131,7 +136,7 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
         record.reset(std::fopen(opt.recordFile.c_str(), "w"));
         if (!record) {
             std::fprintf(stderr, "pawplay: cannot open record file %s for writing\n",
-                         opt.recordFile.c_str());
+                         rt::quoted(opt.recordFile, 200).c_str());
             return 2;
         }
     }
@@ -157,7 +162,8 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
     if (!opt.room.empty()) {
         startRoom = world.findRoom(opt.room);
         if (startRoom < 0) {
-            std::fprintf(stderr, "pawplay: there is no room called %s\n", opt.room.c_str());
+            std::fprintf(stderr, "pawplay: there is no room called %s\n",
+                         rt::quoted(opt.room).c_str());
             return 2;
         }
         if (game.directStart) game.directStart(world);
@@ -172,6 +178,7 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
     const auto loopStart = Clock::now();
     if (opt.headless) {
         std::map<long, std::vector<std::string>> shots;
+        bool unwritten = false; // a screenshot that could not be written
         for (const auto& [f, file] : opt.screenshots) shots[f].push_back(file);
         // Screenshots draw with SDL's software renderer, made on the first one.
         std::unique_ptr<SoftwareCanvas> snap;
@@ -181,7 +188,8 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
             if (!snap) snap = std::make_unique<SoftwareCanvas>();
             world.draw(snap->canvas());
             snap->finish();
-            for (const std::string& file : it->second) snap->savePng(file);
+            for (const std::string& file : it->second)
+                if (!snap->savePng(file)) unwritten = true;
             return true;
         };
         world.start(startRoom);
@@ -204,6 +212,10 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
             world.endFrame();
             ++framesRun;
         }
+        if (unwritten) {
+            session.traceEnd();
+            return 2;
+        }
     } else {
         Window window;
         if (!window.open(game.name)) return 1;
@@ -212,6 +224,15 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
         world.start(startRoom);
         window.loadArt(world);
         std::size_t next = 0;
+        // Where the replayed script holds its touch points down, shown as paw
+        // prints so that a recorded session can be watched; live input shows none.
+        std::array<std::optional<std::pair<double, double>>, kTouchPoints> replayed{};
+        auto replay = [&](const RawEvent& e) {
+            if (e.point < 0 || e.point >= kTouchPoints) return;
+            auto& p = replayed[static_cast<std::size_t>(e.point)];
+            if (e.type == RawEvent::Down || (e.type == RawEvent::Move && p)) p = {{e.x, e.y}};
+            if (e.type == RawEvent::Up) p.reset();
+        };
         auto tick = std::chrono::duration<double>(1.0 / world.roomSpeed());
         auto due = Clock::now();
         bool first = true;
@@ -222,14 +243,20 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
             int steps = 0;
             const auto now = Clock::now();
             while (now >= due && steps < 4) {
-                while (next < script.size() && script[next].frame <= world.frame() + 1)
+                while (next < script.size() && script[next].frame <= world.frame() + 1) {
+                    replay(script[next].event);
                     world.input().queue(script[next++].event);
+                }
                 world.step();
                 // Only the last frame of a catch-up is seen; the others draw nowhere.
                 const bool last = now < due + tick || steps == 3 ||
                                   (opt.frames >= 0 && framesRun + 1 >= opt.frames);
                 if (last) {
                     window.drawFrame(world);
+                    std::vector<std::pair<double, double>> paws;
+                    for (const auto& p : replayed)
+                        if (p) paws.push_back(*p);
+                    window.drawPaws(paws);
                 } else {
                     NullCanvas none;
                     world.draw(none);

@@ -15,8 +15,9 @@ namespace rt {
 
 inline constexpr int kTouchPoints = 5;
 
-enum class Key { U, I, O, P };
-inline constexpr int kKeyCount = 4;
+// The four corner keys, and Escape, which only a keyboard has.
+enum class Key { U, I, O, P, Escape };
+inline constexpr int kKeyCount = 5;
 
 struct RawEvent {
     enum Type { Down, Move, Up, KeyDown, KeyUp } type;

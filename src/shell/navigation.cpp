@@ -77,6 +77,11 @@ void objHomeButton::onStep() {
     if (in.pointerReleased() && over) world().goTo(rmSelect);
 }
 
+void objBackGame1::onStep() {
+    escapeHeld = world().input().keyHeld(rt::Key::Escape) ? escapeHeld + 1 : 0;
+    if (escapeHeld == world().roomSpeed()) world().goTo(rmSelect);
+}
+
 void objBackGame1::onDraw() {
     world().drawSprite(rt::sprites().get("sprHomeG1"), 0, 32, 736);
 }

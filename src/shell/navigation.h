@@ -74,7 +74,11 @@ struct objHomeButton : rt::Instance {
 
 // The two-finger exit: hold the home picture, then touch the bottom-right
 // corner with a second finger. A cat's single paw never leaves the game.
+// On a desktop there is one pointer, so holding Escape for a second leaves
+// too; a paw passing over a keyboard never holds one key that long.
 struct objBackGame1 : rt::Instance {
+    int escapeHeld = 0; // frames Escape has been held
+    void onStep() override;
     void onDraw() override;
 };
 // The hold area: a ring drawn behind the home picture, so the picture stays

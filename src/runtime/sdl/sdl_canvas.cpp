@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "runtime/font.h"
+#include "runtime/quote.h"
 #include "runtime/sprite.h"
 
 namespace rt {
@@ -195,8 +196,8 @@ void SoftwareCanvas::finish() {
 
 bool SoftwareCanvas::savePng(const std::string& file) {
     if (IMG_SavePNG(surface_, file.c_str()) != 0) {
-        std::fprintf(stderr, "pawplay: cannot write screenshot %s: %s\n", file.c_str(),
-                     SDL_GetError());
+        std::fprintf(stderr, "pawplay: cannot write screenshot %s: %s\n",
+                     rt::quoted(file, 200).c_str(), rt::oneLine(SDL_GetError()).c_str());
         return false;
     }
     return true;

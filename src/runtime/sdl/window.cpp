@@ -54,6 +54,7 @@ bool Window::open(const std::string& title) {
 }
 
 void Window::loadArt(World& world) {
+    if (!sprites().find(kReplayPaw)) sprites().add(SpriteDef{kReplayPaw, 1, 96, 96});
     // The launch room's pictures first, side by side, then the whole game's
     // while the intro plays, leaving a core to the game.
     std::vector<const Sprite*> first;
@@ -123,6 +124,9 @@ bool Window::pump(const std::function<void(const RawEvent&)>& deliver) {
             case SDL_SCANCODE_P:
                 key = 3;
                 break;
+            case SDL_SCANCODE_ESCAPE:
+                key = static_cast<int>(Key::Escape);
+                break;
             default:
                 break;
             }
@@ -174,6 +178,15 @@ bool Window::pump(const std::function<void(const RawEvent&)>& deliver) {
 void Window::drawFrame(World& world) {
     SDL_SetRenderTarget(renderer_, target_);
     world.draw(*canvas_);
+    SDL_SetRenderTarget(renderer_, nullptr);
+}
+
+void Window::drawPaws(const std::vector<std::pair<double, double>>& points) {
+    if (points.empty()) return;
+    const Sprite* paw = sprites().find(kReplayPaw);
+    if (!paw) return;
+    SDL_SetRenderTarget(renderer_, target_);
+    for (const auto& [x, y] : points) canvas_->sprite({paw, 0, x, y, 1, 1, 0, kWhite, 0.6});
     SDL_SetRenderTarget(renderer_, nullptr);
 }
 

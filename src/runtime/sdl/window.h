@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "runtime/input.h"
 
@@ -18,6 +20,9 @@ class AudioDevice;
 class Mixer;
 class SdlCanvas;
 class World;
+
+// The paw print of a replayed touch: the window's own picture.
+inline constexpr const char* kReplayPaw = "sprReplayPaw";
 
 class Window {
   public:
@@ -33,7 +38,10 @@ class Window {
     // Handles pending events; returns false when the window was closed.
     bool pump(const std::function<void(const RawEvent&)>& deliver);
     void drawFrame(World& world); // the game's frame into the canvas texture
-    void present();               // the canvas texture onto the window
+    // A soft paw print over the frame at each point, in canvas pixels: where
+    // a replayed script holds its touch points down.
+    void drawPaws(const std::vector<std::pair<double, double>>& points);
+    void present(); // the canvas texture onto the window
 
   private:
     int touchPointFor(SDL_FingerID finger, bool allocate);
