@@ -54,6 +54,7 @@ void registerSprites() {
     registerCatGameSprites();
     registerSelectLifeSprites();
     registerDefenceSprites();
+    registerPartySprites();
 }
 
 void registerFonts() {
@@ -72,6 +73,7 @@ void registerPaths() {
     registerCatGamePaths();
     registerSelectPaths();
     registerDefencePaths();
+    registerPartyPaths();
 }
 
 } // namespace game

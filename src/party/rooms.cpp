@@ -1,20 +1,99 @@
 #include "party/rooms.h"
 
+#include "party/corner_keys.h"
+#include "party/football.h"
+#include "party/match_result.h"
+#include "party/whack.h"
 #include "runtime/placement.h"
 #include "runtime/world.h"
 #include "shell/navigation.h"
 #include "shell/rooms.h"
 
 namespace game {
+namespace {
+
+using rt::at;
+using rt::showFrame;
+
+template <class T> std::function<void(T&)> turned() {
+    return [](T& t) { t.type = 1; };
+}
+
+// What every party room holds: the four corner buttons over their keys (the
+// first registers the keys), the rematch and menu buttons waiting off the
+// screen's sides, and the way home.
+void addSeatsAndResult(std::vector<rt::Placement>& placed) {
+    placed.push_back(at<butPlayer1>(120, 648));
+    placed.push_back(at<butPlayer2>(904, 120));
+    placed.push_back(at<butPlayer3>(120, 120));
+    placed.push_back(at<butPlayer4>(904, 648));
+    placed.push_back(at<objPlay>(1200, 384));
+    placed.push_back(at<objMenu>(-176, 384));
+    addPartyExit(placed);
+}
+
+// The pitch's four edges, just outside the canvas.
+void addPitchEdges(std::vector<rt::Placement>& placed) {
+    auto edge = [&](double cx, double cy, double w, double h) {
+        placed.push_back(at<objFootballWall>(cx, cy, [w, h](objFootballWall& e) {
+            e.xscale = w / 100;
+            e.yscale = h / 100;
+        }));
+    };
+    constexpr double t = 200, W = rt::kCanvasWidth, H = rt::kCanvasHeight;
+    edge(W / 2, -t / 2, W + 2 * t, t);
+    edge(W / 2, H + t / 2, W + 2 * t, t);
+    edge(-t / 2, H / 2, t, H);
+    edge(W + t / 2, H / 2, t, H);
+}
+
+// The near side reads the upright clock and scores above the bottom edge,
+// the far side the turned ones below the top edge.
+std::vector<rt::Placement> footballPitch() {
+    std::vector<rt::Placement> placed{
+        at<objFootballPixel>(512, 384),
+        at<objGoal>(40, 384, [](objGoal& g) { g.type = 0; }),
+        at<objGoal>(984, 384,
+                    [](objGoal& g) {
+                        g.type = 1;
+                        g.imageIndex = 1;
+                    }),
+        at<objFPcontrol>(512, 578),
+        at<objDrawScore2>(512, 190),
+        at<objP1Score>(392, 578),
+        at<objP2Score>(632, 578),
+        at<objP1Score>(392, 190, turned<objP1Score>()),
+        at<objP2Score>(632, 190, turned<objP2Score>()),
+    };
+    addPitchEdges(placed);
+    addSeatsAndResult(placed);
+    return placed;
+}
+
+// Each figure stands inward of its corner; the readouts beside the corners,
+// turned for the far side. Figures in seat order: that order decides who
+// is first when two press in one frame.
+std::vector<rt::Placement> whackLawn() {
+    std::vector<rt::Placement> placed{
+        at<objWhackControl>(512, 384),
+        at<objZplayer1>(300, 560),
+        at<objZplayer2>(724, 208),
+        at<objZplayer3>(300, 208),
+        at<objZplayer4>(724, 560),
+        at<objP1Score>(120, 440),
+        at<objP4Score>(904, 440),
+        at<objP2Score>(904, 328, turned<objP2Score>()),
+        at<objP3Score>(120, 328, turned<objP3Score>()),
+    };
+    addSeatsAndResult(placed);
+    return placed;
+}
+
+} // namespace
 
 std::vector<rt::RoomDef> partyRooms() {
-    using rt::at;
-    using rt::showFrame;
-    auto partyExit = [] {
-        std::vector<rt::Placement> placed;
-        addPartyExit(placed);
-        return placed;
-    };
+    rt::RoomDef pitch = room(rmFootball, "sprBackFootball", footballPitch(), startPitch);
+    pitch.physics = true;
     return {
         room(rmGameSelect, "sprBackGameSelect",
              {at<objGameSelect>(300, 410,
@@ -26,12 +105,12 @@ std::vector<rt::RoomDef> partyRooms() {
         room(rmFootballMenu, "sprBackFootballMenu",
              {at<objPlayerSelect>(330, 400, showFrame<objPlayerSelect>(0)),
               at<objPlayerSelect>(694, 400, showFrame<objPlayerSelect>(2)), homeButton()}),
-        room(rmFootball, "sprBackFootball", partyExit()),
+        pitch,
         room(rmHandMenu, "sprBackHandMenu",
              {at<objPlayerSelect>(222, 400, showFrame<objPlayerSelect>(0)),
               at<objPlayerSelect>(512, 400, showFrame<objPlayerSelect>(1)),
               at<objPlayerSelect>(802, 400, showFrame<objPlayerSelect>(2)), homeButton()}),
-        room(rmHandGrab, "sprBackHandGrab", partyExit()),
+        room(rmHandGrab, "sprBackHandGrab", whackLawn()),
     };
 }
 

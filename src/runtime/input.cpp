@@ -65,6 +65,12 @@ void Input::clearPointer() {
 }
 
 void Input::addVirtualKey(Key key, Rect canvasRect) {
+    // A key registered again moves; it never becomes a second key.
+    for (VirtualKey& vk : virtualKeys_)
+        if (vk.key == key) {
+            vk.rect = canvasRect;
+            return;
+        }
     virtualKeys_.push_back({key, canvasRect});
 }
 

@@ -44,6 +44,7 @@ class Input {
 
     void addVirtualKey(Key key, Rect canvasRect);
     void clearVirtualKeys() { virtualKeys_.clear(); }
+    int virtualKeyCount() const { return static_cast<int>(virtualKeys_.size()); }
     bool keyHeld(Key k) const { return keyHeld_[index(k)]; }
     bool keyPressed(Key k) const { return keyHeld_[index(k)] && !keyWasHeld_[index(k)]; }
     bool keyReleased(Key k) const { return !keyHeld_[index(k)] && keyWasHeld_[index(k)]; }

@@ -96,7 +96,7 @@ void objBackG12::onStep() {
     rt::Input& in = world().input();
     if (!in.held(1)) return;
     const double px = in.x(1), py = in.y(1);
-    if (860 < px && px < 1024 && 604 < py && py < 768 && alpha == 1) world().goTo(rmSelect);
+    if (area.contains(px, py) && alpha == 1) world().goTo(rmSelect);
 }
 
 // ---- home controls as rooms place them ------------------------------------------
@@ -117,7 +117,12 @@ void addPartyExit(std::vector<rt::Placement>& placed) {
         b.imageIndex = 0;
         b.imageSpeed = 0;
     }));
-    placed.push_back(rt::at<objBackG12>(942, 686));
+    // The bottom-right corner is player 4's key here: the target stands at
+    // the top edge's middle, between the far players' keys and away from
+    // where the result's buttons slide in.
+    placed.push_back(rt::at<objBackG12>(512, 52, [](objBackG12& t) {
+        t.area = {447, 0, 577, 110};
+    }));
 }
 
 } // namespace game

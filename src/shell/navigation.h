@@ -95,6 +95,10 @@ struct objBackG1 : rt::Instance {
     void onStep() override;
 };
 struct objBackG12 : rt::Instance {
+    // Where the second finger must land, fixed on the canvas: the
+    // bottom-right corner, or in the party rooms a place outside every
+    // player's key square.
+    rt::Rect area{860, 604, 1024, 768};
     objBackG12() { setSprite("sprBackTarget"); }
     void onCreate() override {
         alpha = 0;
@@ -110,7 +114,8 @@ rt::Placement homeButton();
 // exit leaves them.
 void addTwoFingerExit(std::vector<rt::Placement>& placed);
 // Party rooms: the corners are the players' keys, so the hold area takes the
-// home picture and stands between the two near corners.
+// home picture and stands between the two near corners, and the target
+// between the two far ones.
 void addPartyExit(std::vector<rt::Placement>& placed);
 
 } // namespace game

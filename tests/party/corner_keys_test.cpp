@@ -1,0 +1,107 @@
+// The seats: which corner buttons stand for each player count, their held
+// look, one key whether a finger or a keyboard holds it, exactly four keys
+// however often a room starts, and the score readouts.
+
+#include <gtest/gtest.h>
+
+#include "party/corner_keys.h"
+#include "party/party_support.h"
+
+namespace {
+
+using namespace testing_support;
+
+TEST(CornerKeys, ButtonsStandForThePlayersWhoPlay) {
+    struct Case {
+        game::RoomId room;
+        int players;
+        int buttons[4];
+    };
+    const Case cases[] = {
+        {game::rmHandGrab, 2, {1, 1, 0, 0}}, {game::rmHandGrab, 3, {1, 1, 0, 1}},
+        {game::rmHandGrab, 4, {1, 1, 1, 1}}, {game::rmFootball, 2, {1, 1, 0, 0}},
+        {game::rmFootball, 4, {1, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        Game game(dir.str());
+        startParty(game, c.room, c.players);
+        rt::World& w = game.world();
+        const int counts[4] = {w.count<game::butPlayer1>(), w.count<game::butPlayer2>(),
+                               w.count<game::butPlayer3>(), w.count<game::butPlayer4>()};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(counts[i], c.buttons[i])
+                << game::kRoomNames[c.room] << ", " << c.players << " players, button " << i + 1;
+        if (c.players == 4 && c.room == game::rmFootball) {
+            EXPECT_EQ(w.first<game::butPlayer3>()->sprite->name, "sprPlayer3F");
+            EXPECT_EQ(w.first<game::butPlayer4>()->sprite->name, "sprPlayer4F");
+        }
+        if (c.players == 4 && c.room == game::rmHandGrab) {
+            EXPECT_EQ(w.first<game::butPlayer3>()->sprite->name, "sprPlayer3");
+        }
+    }
+}
+
+TEST(CornerKeys, AFingerOrAKeyHoldsTheSameKeyAndEitherKeepsItHeld) {
+    TempDir dir;
+    Game game(dir.str());
+    startParty(game, game::rmHandGrab, 4);
+    rt::Input& in = game.world().input();
+    const auto* button = game.world().first<game::butPlayer4>();
+    game.down(1, 900, 700); // player 4's corner
+    game.step();
+    EXPECT_TRUE(in.keyPressed(rt::Key::P));
+    EXPECT_EQ(button->frame(), 1);
+    key(game, rt::Key::P, true);
+    game.step();
+    EXPECT_TRUE(in.keyHeld(rt::Key::P));
+    EXPECT_FALSE(in.keyPressed(rt::Key::P)) << "pressed only in its first frame";
+    game.up(1);
+    game.step();
+    EXPECT_TRUE(in.keyHeld(rt::Key::P));
+    EXPECT_FALSE(in.keyReleased(rt::Key::P)) << "the keyboard still holds it";
+    key(game, rt::Key::P, false);
+    game.step();
+    EXPECT_TRUE(in.keyReleased(rt::Key::P));
+    EXPECT_EQ(button->frame(), 0);
+    // A finger just outside the square holds nothing.
+    game.down(2, 780, 700);
+    game.step();
+    EXPECT_FALSE(in.keyHeld(rt::Key::P));
+}
+
+TEST(CornerKeys, RematchesNeverAddAFifthKey) {
+    TempDir dir;
+    Game game(dir.str());
+    startParty(game, game::rmFootball, 4);
+    for (int i = 0; i < 5; ++i) {
+        game.world().restart();
+        game.step();
+        EXPECT_EQ(game.world().input().virtualKeyCount(), 4);
+    }
+    game.world().goTo(game::rmHandGrab);
+    game.step();
+    EXPECT_EQ(game.world().input().virtualKeyCount(), 4);
+    game.world().goTo(game::rmSelect);
+    game.step();
+    EXPECT_EQ(game.world().input().virtualKeyCount(), 0) << "no corner keys outside the party";
+}
+
+TEST(CornerKeys, ReadoutsStartAtZeroAndTurnForTheFarSide) {
+    TempDir dir;
+    Game game(dir.str());
+    game.g().p2score = 7;
+    startParty(game, game::rmHandGrab, 4);
+    EXPECT_EQ(game.g().p2score, 0);
+    game.g().p3score = -2;
+    game.g().p1score = 3;
+    int turnedMinusTwo = 0, uprightThree = 0;
+    for (const auto& t : textsOf(game)) {
+        turnedMinusTwo += t.text == "-2" && t.turned;
+        uprightThree += t.text == "3" && !t.turned;
+    }
+    EXPECT_EQ(turnedMinusTwo, 1) << "player 3 sits at the far side";
+    EXPECT_EQ(uprightThree, 1);
+}
+
+} // namespace
