@@ -82,7 +82,10 @@ inline constexpr const char* kFigureLooks[] = {"sprZplayer1", "sprZplayer2", "sp
 template <int N> struct WhackFigure : rt::Instance {
     static constexpr const char* kName = kFigures[N].kind;
     double red = 5; // red flashes still to show
-    WhackFigure() { setSprite(kFigureLooks[N]); }
+    WhackFigure() {
+        setSprite(kFigureLooks[N]);
+        depth = -30; // a winner dancing into its corner stays over the key
+    }
     void onCreate() override;
     void onStep() override;
     void onTimer(int index) override;
