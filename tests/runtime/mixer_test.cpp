@@ -19,6 +19,13 @@ namespace {
 
 using rt::Mixer;
 
+// "v3" and the like, for sounds made in a loop.
+std::string numbered(const char* prefix, int i) {
+    std::string name = prefix;
+    name += std::to_string(i);
+    return name;
+}
+
 Mixer::Render constant(int length, float value) {
     return [length, value] { return std::vector<float>(static_cast<std::size_t>(length), value); };
 }
@@ -428,7 +435,7 @@ TEST(MixerCost, AdvanceFrameWithOutputAndAllVoices) {
     Mixer m;
     m.enableOutput(true);
     for (int i = 0; i < 24; ++i) {
-        const int id = m.addSound("v" + std::to_string(i), 44100, ramp(44100));
+        const int id = m.addSound(numbered("v", i), 44100, ramp(44100));
         m.play(id, true, 0);
         m.setPitch(id, 0.8 + 0.03 * i); // interpolating, wrapping, out of step with each other
     }
@@ -518,7 +525,7 @@ TEST(MixerPrerender, RendersEverySoundOnceOffTheGameThreadAndPlaysThemAfterwards
     std::atomic<int> renders{0};
     std::vector<int> ids;
     for (int i = 0; i < 6; ++i)
-        ids.push_back(m.addSound("s" + std::to_string(i), 4410 * (6 - i), [&renders, i] {
+        ids.push_back(m.addSound(numbered("s", i), 4410 * (6 - i), [&renders, i] {
             ++renders;
             return std::vector<float>(static_cast<std::size_t>(4410 * (6 - i)), 0.25f);
         }));
