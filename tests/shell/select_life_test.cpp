@@ -175,8 +175,8 @@ TEST(SelectLife, SelectSongStartsOnlyWhenSilent) {
         if (c.songRestarts) {
             EXPECT_EQ(onReturn, (std::vector<std::string>{"stop_all", "play sfxSelectSong"}))
                 << c.name;
-            EXPECT_EQ(sounds.back()["loop"], true);
-            EXPECT_EQ(sounds.back()["priority"], 1);
+            EXPECT_EQ(sounds.back().value("loop", false), true);
+            EXPECT_EQ(sounds.back().value("priority", -1), 1);
             EXPECT_FALSE(game.world().sound().isPlaying("musicForcats")) << c.name;
             EXPECT_FALSE(game.world().sound().isPlaying("sfxCatPurr")) << c.name;
         } else {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pawplay.h"
@@ -97,7 +98,7 @@ class Game {
     std::vector<nlohmann::json> traceOf(const std::string& event) {
         std::vector<nlohmann::json> out;
         for (auto& e : trace())
-            if (e["event"] == event) out.push_back(e);
+            if (e.value("event", "") == event) out.push_back(std::move(e));
         return out;
     }
 
