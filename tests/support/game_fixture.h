@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <random>
 #include <string>
 #include <utility>
@@ -109,6 +110,12 @@ class Game {
     rt::Session session_;
 };
 
+// Names the cases of a test parameterised over rooms after their rooms
+// (".../rmGame3"), as the fourth argument of INSTANTIATE_TEST_SUITE_P.
+inline std::string roomCaseName(const ::testing::TestParamInfo<game::RoomId>& info) {
+    return std::string(game::kRoomNames.at(static_cast<std::size_t>(info.param)));
+}
+
 // Reads one saved value as a fresh launch would.
 inline double savedValue(const std::string& dir, const std::string& file,
                          const std::string& section, const std::string& key,
@@ -121,3 +128,10 @@ inline double savedValue(const std::string& dir, const std::string& file,
 }
 
 } // namespace testing_support
+
+namespace game {
+// GoogleTest prints a room parameter by its name.
+inline void PrintTo(RoomId room, std::ostream* os) {
+    *os << kRoomNames.at(static_cast<std::size_t>(room));
+}
+} // namespace game
