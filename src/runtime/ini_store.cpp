@@ -426,9 +426,14 @@ std::string tempTemplate(const std::filesystem::path& dir, const std::string& fi
     return (dir / (tempPrefix(fileName) + "XXXXXX")).string();
 }
 
+void reach(const IniStorage::SaveHook& hook, IniStorage::SaveMoment moment) {
+    if (hook) hook(moment);
+}
+
 // Returns an empty string on success, otherwise the reason for the message.
 std::string saveAtomically(const std::filesystem::path& dir, const std::string& fileName,
-                           const std::string& text) {
+                           const std::string& text, const IniStorage::SaveHook& hook) {
+    using Moment = IniStorage::SaveMoment;
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) return ec.message();
@@ -436,16 +441,21 @@ std::string saveAtomically(const std::filesystem::path& dir, const std::string& 
     std::string tmp = tempTemplate(dir, fileName);
     const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) return std::strerror(errno);
+    reach(hook, Moment::TempCreated);
 
     int err = 0;
-    if (!writeAll(fd, text.data(), text.size()) || ::fsync(fd) != 0) err = errno;
+    if (!writeAll(fd, text.data(), text.size())) err = errno;
+    if (err == 0) reach(hook, Moment::TempWritten);
+    if (err == 0 && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && err == 0) err = errno;
+    if (err == 0) reach(hook, Moment::TempSynced);
     const std::string target = (dir / fileName).string();
     if (err == 0 && ::rename(tmp.c_str(), target.c_str()) != 0) err = errno;
     if (err != 0) {
         ::unlink(tmp.c_str());
         return std::strerror(err);
     }
+    reach(hook, Moment::Renamed);
     syncDir(dir);
     return {};
 }
@@ -603,6 +613,7 @@ struct IniStorage::Impl {
     bool changed = false;
     std::string buffer; // reused so that opening every frame does not allocate
     std::set<std::string> warned;
+    SaveHook saveHook; // tests only
 };
 
 IniStorage::IniStorage(std::filesystem::path dir)
@@ -614,6 +625,10 @@ IniStorage::~IniStorage() {
 
 void IniStorage::setWriteListener(WriteListener listener) {
     listener_ = std::move(listener);
+}
+
+void IniStorage::setSaveHookForTests(SaveHook hook) {
+    impl_->saveHook = std::move(hook);
 }
 
 const std::filesystem::path& IniStorage::dir() const {
@@ -723,7 +738,7 @@ void IniStorage::Impl::salvage(IniStorage& store, int fd, const struct stat& st,
     } else if (!keepDamagedCopy(dir, name, fd, st, keptName, reason)) {
         reason = "could not keep a copy: " + reason;
     } else {
-        reason = saveAtomically(dir, name, readable);
+        reason = saveAtomically(dir, name, readable, saveHook);
         if (reason.empty()) {
             f.text.swap(readable);
             f.matchesDisk = true;
@@ -803,7 +818,7 @@ void IniStorage::save() {
     if (m.doc->ini.Save(text) < 0) {
         reason = "could not format the data";
     } else {
-        reason = saveAtomically(dir_, m.name, text);
+        reason = saveAtomically(dir_, m.name, text, m.saveHook);
     }
     if (!reason.empty()) {
         warnOnce("save:" + m.name, "could not save " + (dir_ / m.name).string() + ": " + reason +

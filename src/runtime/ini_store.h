@@ -68,6 +68,18 @@ class IniStorage {
     // Called after every write() with the file name, section, key and value.
     void setWriteListener(WriteListener listener);
 
+    // For tests only; the game never sets it. Called at each of these moments
+    // of every save, in this order, so that a test can stop the game at one
+    // of them (and kill it there). Unset, a save only checks that it is empty.
+    enum class SaveMoment {
+        TempCreated, // the temporary file exists, still empty
+        TempWritten, // it holds the new text, not yet synced
+        TempSynced,  // synced and closed, not yet renamed over the save
+        Renamed,     // the save name holds the new file; the folder is not yet synced
+    };
+    using SaveHook = std::function<void(SaveMoment)>;
+    void setSaveHookForTests(SaveHook hook);
+
     // fileName must be a plain name such as "game.ini". A name that is empty,
     // starts with '.', or holds '/', '\\' or a control character is refused
     // (one warning per name) and behaves as an empty file that is never

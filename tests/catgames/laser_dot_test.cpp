@@ -256,9 +256,8 @@ TEST_P(LaserDotMonkey, AnHourOfPawsStaysBoundedAndWalledIn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothRooms, LaserDotMonkey,
-                         ::testing::Values(game::rmGame3, game::rmGame3big), [](const auto& info) {
-                             return info.param == game::rmGame3 ? "rmGame3" : "rmGame3big";
-                         });
+                         ::testing::Values(game::rmGame3, game::rmGame3big),
+                         testing_support::roomCaseName);
 
 TEST(LaserDot, PawsRestingInTheMiddleCannotMultiplyTheDots) {
     TempDir dir;

@@ -70,6 +70,7 @@ TEST(GameClock, CountsDownEverySecondAndEndsTheGameOnTheTickThatShowsZero) {
         const long expected = s.tick == 0 ? start + 1 : start + s.tick * 30;
         EXPECT_EQ(firstFrameOf(texts, s.text), expected) << s.text;
     }
+    ASSERT_FALSE(texts.empty());
     const nlohmann::json& first = texts.front();
     EXPECT_EQ(first["x"], 150);
     EXPECT_EQ(first["y"], 50);
@@ -108,7 +109,9 @@ TEST(GameClock, StartsFromThePlayTimeAndResetsScoreAndSpeed) {
         game.g().speedo = 40;
         game.world().goTo(game::rmGame1);
         game.step(2);
-        EXPECT_EQ(game.traceOf("text").front()["text"], c.first);
+        const auto texts = game.traceOf("text");
+        ASSERT_FALSE(texts.empty()) << c.first;
+        EXPECT_EQ(texts.front()["text"], c.first);
         EXPECT_EQ(game.g().current_score, 0);
         EXPECT_EQ(game.g().speedo, 15);
         for (const game::objMouse* m : game.world().all<game::objMouse>())

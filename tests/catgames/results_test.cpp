@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catgames/game_clock.h"
@@ -233,6 +234,62 @@ TEST(Results, TheReadoutsShowTheScoreAndWhatTheFileHoldsFromTheNextFrame) {
             firstZero = e["frame"];
     EXPECT_EQ(firstZero, reset) << "the readout drawn after the tap already reads 0";
     EXPECT_EQ(played(game, "sfxClick"), 1 + 2 + 1 + 1 + 1);
+}
+
+// Each game's own room, ended as the game ends: the clock's last second runs
+// out, or the last butterfly life is lost.
+template <class Clock> void runOutTheClock(Game& game) {
+    Clock& clock = *game.world().first<Clock>();
+    clock.minutes = 0;
+    clock.seconds = 1;
+    clock.timer[0] = 1;
+}
+void loseTheLastLife(Game& game) {
+    game.g().lives = -1;
+}
+template <int N> int cardShown(Game& game) {
+    const auto* table = game.world().first<game::ResultsTable<N>>();
+    return table ? table->frame() : -1;
+}
+
+TEST(Results, YesResetsTheBestOfItsOwnGameOnly) {
+    const struct {
+        const char* name;
+        game::RoomId room;
+        void (*end)(Game&);
+        int (*card)(Game&); // the table's frame, -1 without a table
+        const char* key;
+    } cases[] = {
+        {"mouse chase", game::rmGame1, &runOutTheClock<game::objCounterDown>, &cardShown<0>,
+         "highscore"},
+        {"butterflies", game::rmGame2, &loseTheLastLife, &cardShown<1>, "highscore2"},
+        {"laser dot", game::rmGame3, &runOutTheClock<game::objCounterdown2>, &cardShown<2>,
+         "highscore3"},
+    };
+    const std::pair<const char*, double> bests[] = {
+        {"highscore", 11}, {"highscore2", 22}, {"highscore3", 33}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        for (const auto& [key, value] : bests) saveBest(dir, key, value);
+        Game game(dir.str());
+        game.startIn(c.room);
+        game.step();
+        c.end(game);
+        game.step(2);
+        ASSERT_EQ(c.card(game), 0) << "the results card is up";
+
+        game.tap(L::optionsX, L::optionsY);
+        ASSERT_EQ(c.card(game), 1) << "the reset question is open";
+        game.tap(L::yesX, L::yesY);
+        EXPECT_EQ(c.card(game), 0) << "the question closes";
+
+        for (const auto& [key, value] : bests) {
+            EXPECT_EQ(savedValue(dir.str(), "game.ini", "scoring", key),
+                      std::string(key) == c.key ? 0 : value)
+                << key;
+        }
+    }
 }
 
 TEST(Results, PlayAndHomeWaitSixtyFramesInTheMouseChaseOnly) {

@@ -51,6 +51,7 @@ TEST_P(DefenceMonkey, AnHourOfPawsOnALevel) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, DefenceMonkey,
                          ::testing::Values(game::rmGame4lvl1, game::rmGame4lvl2, game::rmGame4lvl3,
-                                           game::rmGame4lvl4, game::rmGame4lvl5));
+                                           game::rmGame4lvl4, game::rmGame4lvl5),
+                         roomCaseName);
 
 } // namespace

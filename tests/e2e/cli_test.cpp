@@ -56,24 +56,26 @@ TEST(Cli, FirstLaunchTraceOnStandardOutput) {
     ASSERT_EQ(r.status, 0) << r.err;
     const auto trace = lines(r.out);
     ASSERT_FALSE(trace.empty());
-    EXPECT_EQ(trace.front()["event"], "room");
-    EXPECT_EQ(trace.front()["room"], "rmIntro");
+    EXPECT_EQ(trace.front().value("event", ""), "room");
+    EXPECT_EQ(trace.front().value("room", ""), "rmIntro");
     bool select = false, write = false, init = false, miaow = false;
     for (const auto& e : trace) {
         ASSERT_TRUE(e.contains("frame") && e.contains("event"));
-        if (e["event"] == "room" && e["room"] == "rmSelect") select = e["frame"] == 90;
-        if (e["event"] == "ini") write = e["value"] == 1 && e["key"] == "rating";
-        if (e["event"] == "ad" && e["action"] == "init") init = e["test"] == false;
-        if (e["event"] == "sound" && e["sound"] == "sfxMiauw") miaow = e["frame"] == 30;
-        if (e["event"] == "create") {
+        const std::string event = e["event"];
+        if (event == "room" && e.value("room", "") == "rmSelect") select = e["frame"] == 90;
+        if (event == "ini") write = e.value("value", -1.0) == 1 && e.value("key", "") == "rating";
+        if (event == "ad" && e.value("action", "") == "init") init = !e.value("test", true);
+        if (event == "sound" && e.value("sound", "") == "sfxMiauw") miaow = e["frame"] == 30;
+        if (event == "create") {
             EXPECT_TRUE(e.contains("kind") && e.contains("sprite") && e.contains("image"));
         }
     }
     EXPECT_TRUE(select && write && init && miaow);
-    EXPECT_EQ(trace.back()["event"], "end");
-    EXPECT_EQ(trace.back()["room"], "rmSelect");
-    EXPECT_EQ(trace.back()["globals"]["playtime"], 2);
-    EXPECT_EQ(trace.back()["instances"]["objGame1"], 1);
+    EXPECT_EQ(trace.back().value("event", ""), "end");
+    using Pointer = nlohmann::json::json_pointer;
+    EXPECT_EQ(trace.back().value("room", ""), "rmSelect");
+    EXPECT_EQ(trace.back().value(Pointer("/globals/playtime"), -1.0), 2);
+    EXPECT_EQ(trace.back().value(Pointer("/instances/objGame1"), -1), 1);
 }
 
 TEST(Cli, ScriptedTapsAndTextTrace) {
@@ -89,7 +91,8 @@ TEST(Cli, ScriptedTapsAndTextTrace) {
     const auto trace = lines(r.out);
     bool menu = false;
     for (const auto& e : trace)
-        if (e["event"] == "room" && e["room"] == "rmGame1menu") menu = e["frame"] == 6;
+        if (e.value("event", "") == "room" && e.value("room", "") == "rmGame1menu")
+            menu = e.value("frame", -1) == 6;
     EXPECT_TRUE(menu) << r.out;
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "game.ini"))
         << "--room leaves the counter alone";

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <random>
 #include <set>
+#include <string>
 
 #include "support/game_fixture.h"
 
@@ -58,6 +59,11 @@ TEST_P(WholeGameMonkey, WandersEveryRoomForHoursWithoutPilingUp) {
     RecordProperty("peak", peak);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, WholeGameMonkey, ::testing::Values(1u, 2u, 3u));
+INSTANTIATE_TEST_SUITE_P(Seeds, WholeGameMonkey, ::testing::Values(1u, 2u, 3u),
+                         [](const ::testing::TestParamInfo<unsigned>& info) {
+                             std::string name = "seed";
+                             name += std::to_string(info.param);
+                             return name;
+                         });
 
 } // namespace

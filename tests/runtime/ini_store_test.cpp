@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <fstream>
@@ -13,7 +12,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -284,7 +282,9 @@ TEST_F(IniStorageTest, EachNewDamageIsKeptUnderTheNextName) {
         return "\0[scoring]\nhighscore = "s + std::to_string(round) + "\n";
     };
     auto keptName = [](int round) {
-        return "game.ini.damaged" + (round == 1 ? "" : "." + std::to_string(std::min(round, 9)));
+        std::string name = "game.ini.damaged";
+        if (round > 1) name.append(".").append(std::to_string(std::min(round, 9)));
+        return name;
     };
     // Rounds 10 and 11 have no free name left and reuse the last one; the
     // last round's bytes are those of round 1, which are kept already.
@@ -508,68 +508,102 @@ TEST_F(IniStorageTest, SavingKeepsWhatTheGameDidNotWrite) {
     EXPECT_EQ(text.find("best = 10"), std::string::npos) << text;
 }
 
-// A child process saves a stream of values as fast as it can and is killed
-// at random moments. Every save writes the same counter into many keys, so a
-// torn or half-written file shows up as keys that disagree or are missing.
+// A child process saves and stops at a chosen moment of the save, tells the
+// test through a pipe, and is killed there. Every save writes the same value
+// into many keys, so the file is several KiB and a torn or half-written one
+// would show. Whatever the moment, the save name holds the old file or the
+// new one, byte for byte, and the next clean save sweeps up what the kill
+// left behind.
 TEST_F(IniStorageTest, KillingTheGameMidSaveLeavesTheOldOrTheNewFile) {
-    constexpr int kKeys = 300; // several KiB, more than one disk block
-    auto key = [](int i) { return "counter" + std::to_string(i); };
-    {
-        rt::IniStorage store(saves_);
+    using Moment = rt::IniStorage::SaveMoment;
+    constexpr int kKeys = 300; // more than one disk block
+    auto key = [](int i) {
+        std::string name = "counter";
+        name += std::to_string(i);
+        return name;
+    };
+    auto saveAll = [&](rt::IniStorage& store, double value) {
         store.open("game.ini");
-        for (int i = 0; i < kKeys; ++i) store.write("run", key(i), 0);
+        for (int i = 0; i < kKeys; ++i) store.write("run", key(i), value);
         store.close();
+    };
+    // The bytes of the file before the save and after a save that finishes.
+    const fs::path reference = root_ / "reference";
+    {
+        rt::IniStorage store(reference);
+        saveAll(store, 1);
     }
+    const std::string oldFile = readFile(reference / "game.ini");
+    {
+        rt::IniStorage store(reference);
+        saveAll(store, 2);
+    }
+    const std::string newFile = readFile(reference / "game.ini");
+    ASSERT_NE(oldFile, newFile);
+    auto which = [&](const std::string& bytes) -> std::string {
+        if (bytes == oldFile) return "the old file";
+        if (bytes == newFile) return "the new file";
+        return std::to_string(bytes.size()) + " other bytes";
+    };
 
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> delayUs(0, 4000);
+    const struct {
+        const char* name;
+        Moment moment;
+        bool renamed; // the new file has taken the save name
+    } cases[] = {
+        {"temporary file created", Moment::TempCreated, false},
+        {"temporary file written", Moment::TempWritten, false},
+        {"temporary file synced", Moment::TempSynced, false},
+        {"renamed over the save", Moment::Renamed, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(saves_);
+        fs::create_directories(saves_);
+        writeFile(saves_ / "game.ini", oldFile);
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    double last = 0;
-    int rounds = 0;
-    while (std::chrono::steady_clock::now() < deadline && rounds < 1000) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            ::alarm(20); // never outlive a parent that stopped caring
+            ::close(ready[0]);
+            ::alarm(20); // never outlive a test that stopped waiting
             rt::IniStorage store(saves_);
-            store.open("game.ini");
-            double value = store.read("run", key(0), 0);
-            store.close();
-            for (;;) {
-                value += 1;
-                store.open("game.ini");
-                for (int i = 0; i < kKeys; ++i) store.write("run", key(i), value);
-                store.close();
-            }
+            store.setSaveHookForTests([&](Moment m) {
+                if (m != c.moment) return;
+                const char at = 1;
+                if (::write(ready[1], &at, 1) != 1) ::_exit(2);
+                for (;;) ::pause(); // until killed
+            });
+            saveAll(store, 2);
+            ::_exit(1); // the save never came to the moment
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+        ::close(ready[1]);
+        char at = 0;
+        const ssize_t got = ::read(ready[0], &at, 1);
+        ::close(ready[0]);
         ::kill(pid, SIGKILL);
         int status = 0;
-        ::waitpid(pid, &status, 0);
-        ++rounds;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_EQ(got, 1) << "the child ended without reaching the moment, status " << status;
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
 
-        ASSERT_FALSE(readFile(saves_ / "game.ini").empty()) << "round " << rounds;
+        EXPECT_EQ(which(readFile(saves_ / "game.ini")),
+                  c.renamed ? "the new file" : "the old file");
+        const std::vector<std::string> left = listDir(saves_);
+        const auto temps = std::count_if(left.begin(), left.end(), [](const std::string& name) {
+            return name.starts_with(".game.ini.tmp-");
+        });
+        EXPECT_EQ(temps, c.renamed ? 0 : 1) << "the temporary file stays until swept";
+        EXPECT_EQ(left.size(), static_cast<std::size_t>(temps) + 1);
+
         rt::IniStorage check(saves_);
         check.open("game.ini");
-        const double value = check.read("run", key(0), -1);
-        ASSERT_GE(value, last) << "round " << rounds << ": went back in time";
-        for (int i = 1; i < kKeys; ++i) {
-            ASSERT_EQ(check.read("run", key(i), -1), value) << "round " << rounds << ", " << key(i);
-        }
+        check.write("run", "done", 1);
         check.close();
-        last = value;
+        EXPECT_EQ(listDir(saves_), (std::vector<std::string>{"game.ini"}));
     }
-    EXPECT_GT(last, 0) << "the child never finished a save in " << rounds << " rounds";
-
-    // One clean save removes whatever temporary files the kills left behind.
-    rt::IniStorage store(saves_);
-    store.open("game.ini");
-    store.write("run", "done", 1);
-    store.close();
-    EXPECT_EQ(listDir(saves_), (std::vector<std::string>{"game.ini"}));
 }
 
 } // namespace

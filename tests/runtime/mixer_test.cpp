@@ -6,18 +6,42 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
 
 using rt::Mixer;
+
+// A case's description as a test name: letters and digits kept, every run of
+// anything else one '_' ("one second, 1.5x" is "one_second_1_5x").
+std::string caseName(std::string_view text) {
+    std::string name;
+    for (const char c : text) {
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            name += c;
+        else if (!name.empty() && name.back() != '_')
+            name += '_';
+    }
+    while (!name.empty() && name.back() == '_') name.pop_back();
+    return name;
+}
+
+// "v3" and the like, for sounds made in a loop.
+std::string numbered(const char* prefix, int i) {
+    std::string name = prefix;
+    name += std::to_string(i);
+    return name;
+}
 
 Mixer::Render constant(int length, float value) {
     return [length, value] { return std::vector<float>(static_cast<std::size_t>(length), value); };
@@ -54,6 +78,10 @@ struct TimingCase {
     bool loop;
     int endsAfter; // advanceFrame() calls after which isPlaying() turns false; -1 = never
 };
+
+void PrintTo(const TimingCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class MixerTiming : public ::testing::TestWithParam<std::tuple<TimingCase, bool>> {};
 
@@ -92,7 +120,12 @@ const TimingCase kTimingCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, MixerTiming,
-                         ::testing::Combine(::testing::ValuesIn(kTimingCases), ::testing::Bool()));
+                         ::testing::Combine(::testing::ValuesIn(kTimingCases), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<MixerTiming::ParamType>& info) {
+                             std::string name = caseName(std::get<0>(info.param).what);
+                             name += std::get<1>(info.param) ? "_with_output" : "_headless";
+                             return name;
+                         });
 
 TEST(MixerClock, SetPitchMidPlayMovesTheEnd) {
     Mixer m;
@@ -130,6 +163,20 @@ struct StealCase {
     bool plays, olderSurvives, newerSurvives;
 };
 
+// "older 5, newer 3, incoming 4", which is also the case's name.
+std::string describe(const StealCase& c) {
+    std::string text = "older ";
+    text += std::to_string(c.olderPriority);
+    text += ", newer ";
+    text += std::to_string(c.newerPriority);
+    text += ", incoming ";
+    text += std::to_string(c.incomingPriority);
+    return text;
+}
+void PrintTo(const StealCase& c, std::ostream* os) {
+    *os << describe(c);
+}
+
 class MixerStealing : public ::testing::TestWithParam<StealCase> {};
 
 TEST_P(MixerStealing, FullVoicesGiveWayOnlyToEqualOrHigherPriority) {
@@ -158,7 +205,8 @@ INSTANTIATE_TEST_SUITE_P(
         StealCase{5, 5, 5, true, false, true}, StealCase{5, 5, 9, true, false, true},
         // the lowest goes even when it is the newer one
         StealCase{5, 3, 9, true, true, false}, StealCase{5, 3, 4, true, true, false},
-        StealCase{3, 5, 4, true, false, true}));
+        StealCase{3, 5, 4, true, false, true}),
+    [](const ::testing::TestParamInfo<StealCase>& info) { return caseName(describe(info.param)); });
 
 TEST(MixerVoices, AFreeVoiceIsTakenBeforeAnyIsStolen) {
     Mixer m(30, 2);
@@ -285,6 +333,10 @@ struct MixCase {
     bool loop;
 };
 
+void PrintTo(const MixCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class MixerMixing : public ::testing::TestWithParam<MixCase> {};
 
 // Every output sample is the sound read at the position the clock gives it, across
@@ -326,7 +378,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, MixerMixing,
                                            MixCase{"loop wraps", 30, 1000, 1.0, true},
                                            MixCase{"loop wraps mid-step", 30, 999, 1.3, true},
                                            MixCase{"29 fps", 29, 44100, 1.0, false},
-                                           MixCase{"13 fps, loop", 13, 777, 1.1, true}));
+                                           MixCase{"13 fps, loop", 13, 777, 1.1, true}),
+                         [](const ::testing::TestParamInfo<MixCase>& info) {
+                             return caseName(info.param.what);
+                         });
 
 // Rooms set their own speed on entry; the sound must run on unbroken through it.
 TEST(MixerOutput, ChangingTheFrameRateKeepsTheSoundContinuous) {
@@ -428,7 +483,7 @@ TEST(MixerCost, AdvanceFrameWithOutputAndAllVoices) {
     Mixer m;
     m.enableOutput(true);
     for (int i = 0; i < 24; ++i) {
-        const int id = m.addSound("v" + std::to_string(i), 44100, ramp(44100));
+        const int id = m.addSound(numbered("v", i), 44100, ramp(44100));
         m.play(id, true, 0);
         m.setPitch(id, 0.8 + 0.03 * i); // interpolating, wrapping, out of step with each other
     }
@@ -518,7 +573,7 @@ TEST(MixerPrerender, RendersEverySoundOnceOffTheGameThreadAndPlaysThemAfterwards
     std::atomic<int> renders{0};
     std::vector<int> ids;
     for (int i = 0; i < 6; ++i)
-        ids.push_back(m.addSound("s" + std::to_string(i), 4410 * (6 - i), [&renders, i] {
+        ids.push_back(m.addSound(numbered("s", i), 4410 * (6 - i), [&renders, i] {
             ++renders;
             return std::vector<float>(static_cast<std::size_t>(4410 * (6 - i)), 0.25f);
         }));

@@ -48,7 +48,7 @@ Setting setting;
 // Records when its timer fires.
 struct Target : rt::Instance {
     std::vector<long> fired;
-    Target() { setSprite("sprTimer32"); }
+    Target() { setSprite("sprTestTimer32"); }
     void onTimer(int i) override {
         if (i == kArmed) fired.push_back(world().frame());
     }
@@ -60,7 +60,7 @@ struct Created : Target {
     void onCreate() override { timer[kArmed] = setting.frames; }
 };
 struct Touched : rt::Instance {
-    Touched() { setSprite("sprTimer32"); }
+    Touched() { setSprite("sprTestTimer32"); }
 };
 
 struct Armer : Target {
@@ -135,8 +135,8 @@ const char* whoseName(Whose w) {
 class TimerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!rt::sprites().find("sprTimer32"))
-            rt::sprites().add(rt::SpriteDef{"sprTimer32", 4, 32, 32});
+        if (!rt::sprites().find("sprTestTimer32"))
+            rt::sprites().add(rt::SpriteDef{"sprTestTimer32", 4, 32, 32});
         if (!hasPath("pTimer100"))
             rt::paths().add(rt::Path("pTimer100", {{0, 0}, {100, 0}}, false));
     }

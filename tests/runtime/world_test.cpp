@@ -45,6 +45,16 @@ struct Recorder : rt::Instance {
     void onRoomEnd() override { journal.push_back(tag + ":roomend"); }
 };
 
+// Asks for a room change in every step.
+struct RoomAsker : rt::Instance {
+    int to = 0;
+    void onStep() override { world().goTo(to); }
+};
+
+struct Chime : rt::Instance {
+    void onCreate() override { world().sound().play("chime"); }
+};
+
 struct Ticker : rt::Instance {
     std::vector<long> fired;
     int index = 0;
@@ -149,6 +159,77 @@ TEST_F(WorldTest, FramePhasesRunInOrderAndRoomChangeWaitsForTheFrameEnd) {
     EXPECT_EQ(w.room(), 1);
     EXPECT_EQ(journal.back(), "r:roomend");
     EXPECT_EQ(w.instanceCount(), 0);
+}
+
+TEST_F(WorldTest, OfTwoRoomChangesAskedInOneFrameTheLastWins) {
+    const char* const names[] = {"rmA", "rmB", "rmC"};
+    const struct {
+        const char* what;
+        int first, second; // rooms asked for by the first and the second instance
+    } cases[] = {
+        {"rmB, then rmC", 1, 2},
+        {"rmC, then rmB", 2, 1},
+        {"rmB, then a restart", 1, 0},
+        {"a restart, then rmB", 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<rt::RoomDef> rooms;
+        for (const char* name : names) {
+            rt::RoomDef r = named(name);
+            r.setup = [name](World&) { journal.push_back(std::string("start ") + name); };
+            rooms.push_back(std::move(r));
+        }
+        for (const int to : {c.first, c.second}) {
+            rooms[0].placed.push_back(placed<RoomAsker>(
+                0, 0, [to](rt::Instance& in) { static_cast<RoomAsker&>(in).to = to; }));
+        }
+        World& w = make(std::move(rooms));
+        w.start(0);
+        journal.clear();
+        w.runFrame();
+        EXPECT_EQ(w.room(), c.second);
+        EXPECT_EQ(journal, std::vector<std::string>{std::string("start ") + names[c.second]})
+            << "only the last room asked for starts, once";
+    }
+}
+
+// The frame's end moves the sound clock on before it starts the next room,
+// so a sound that the new room starts, in a creation event or in the room
+// set-up, plays for its whole length: as many frames as it takes the clock
+// to pass its last sample, and not one fewer.
+TEST_F(WorldTest, ASoundStartedAsARoomBeginsIsHeardForItsWholeLength) {
+    const struct {
+        int speed;  // the new room's frames per second
+        int length; // in samples; 1470 is one frame at 30 fps
+        int frames; // the frames that hear it, from the new room's first on
+    } cases[] = {{30, 1, 1}, {30, 3 * 1470, 3}, {30, 3 * 1470 + 1, 4}, {60, 3 * 1470, 6}};
+    for (const auto& c : cases) {
+        for (const bool bySetup : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << c.length << " samples at " << c.speed << " fps, "
+                                              << (bySetup ? "room set-up" : "creation event"));
+            rt::Mixer mixer(30);
+            mixer.addSound("chime", c.length, {});
+            rt::RoomDef a = named("rmA"), b = named("rmB");
+            b.speed = c.speed;
+            if (bySetup)
+                b.setup = [](World& w) { w.sound().play("chime"); };
+            else
+                b.placed.push_back(placed<Chime>(0, 0));
+            World w(rt::WorldServices{mixer, ini_, nullptr}, {a, b});
+            w.start(0);
+            w.runFrame();
+            w.goTo(1);
+            w.runFrame();
+            ASSERT_EQ(w.room(), 1);
+            int heard = 0;
+            while (w.sound().isPlaying("chime") && heard <= c.frames) {
+                w.runFrame();
+                ++heard;
+            }
+            EXPECT_EQ(heard, c.frames);
+        }
+    }
 }
 
 TEST_F(WorldTest, RestartCreatesPlacedInstancesAfresh) {

@@ -211,7 +211,8 @@ TEST_P(TwoFingerExit, NeedsTheHoldAndASecondFingerInTheCorner) {
 
 INSTANTIATE_TEST_SUITE_P(Rooms, TwoFingerExit,
                          ::testing::Values(game::rmGame1, game::rmGame2, game::rmGame3,
-                                           game::rmGame3big, game::rmFootball, game::rmHandGrab));
+                                           game::rmGame3big, game::rmFootball, game::rmHandGrab),
+                         testing_support::roomCaseName);
 
 // The hold area must not hide the home picture it surrounds: the picture's
 // pixels are the same with and without the hold area drawn.

@@ -20,6 +20,13 @@ namespace {
 using testing_support::Game;
 using testing_support::TempDir;
 
+// A sound event as "play sfxName", "stop sfxName" or "stop_all".
+std::string soundLine(const nlohmann::json& e) {
+    std::string line = e.value("action", "");
+    if (e.contains("sound")) line.append(" ").append(e.value("sound", ""));
+    return line;
+}
+
 TEST(SelectLife, PathMiceComeInGroupsOfOneToThree) {
     TempDir dir;
     Game game(dir.str());
@@ -164,14 +171,12 @@ TEST(SelectLife, SelectSongStartsOnlyWhenSilent) {
         const auto sounds = game.traceOf("sound");
         std::vector<std::string> onReturn;
         for (std::size_t i = soundsBefore; i < sounds.size(); ++i)
-            onReturn.push_back(
-                sounds[i]["action"].get<std::string>() +
-                (sounds[i].contains("sound") ? " " + sounds[i]["sound"].get<std::string>() : ""));
+            onReturn.push_back(soundLine(sounds[i]));
         if (c.songRestarts) {
             EXPECT_EQ(onReturn, (std::vector<std::string>{"stop_all", "play sfxSelectSong"}))
                 << c.name;
-            EXPECT_EQ(sounds.back()["loop"], true);
-            EXPECT_EQ(sounds.back()["priority"], 1);
+            EXPECT_EQ(sounds.back().value("loop", false), true);
+            EXPECT_EQ(sounds.back().value("priority", -1), 1);
             EXPECT_FALSE(game.world().sound().isPlaying("musicForcats")) << c.name;
             EXPECT_FALSE(game.world().sound().isPlaying("sfxCatPurr")) << c.name;
         } else {
@@ -209,9 +214,7 @@ TEST(SelectLife, TheMeadowStaysInTheMeadow) {
         const auto sounds = game.traceOf("sound");
         std::vector<std::string> onReturn;
         for (std::size_t i = soundsBefore; i < sounds.size(); ++i)
-            onReturn.push_back(
-                sounds[i]["action"].get<std::string>() +
-                (sounds[i].contains("sound") ? " " + sounds[i]["sound"].get<std::string>() : ""));
+            onReturn.push_back(soundLine(sounds[i]));
         EXPECT_EQ(onReturn, c.onReturn) << c.name;
         game.step(300);
         EXPECT_FALSE(game.world().sound().isPlaying("sfxNature")) << c.name;

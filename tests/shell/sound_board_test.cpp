@@ -88,9 +88,9 @@ TEST(SoundBoard, EachButtonPlaysItsSoundsAfterStoppingAll) {
         for (std::size_t k = 0; k < kExpected[i].sounds.size(); ++k) {
             const auto& play = sounds[before + 1 + k];
             EXPECT_EQ(play["action"], "play");
-            EXPECT_EQ(play["sound"], kExpected[i].sounds[k]);
-            EXPECT_EQ(play["loop"], kExpected[i].loops);
-            EXPECT_EQ(play["priority"], priorities[i]) << kExpected[i].kind;
+            EXPECT_EQ(play.value("sound", ""), kExpected[i].sounds[k]);
+            EXPECT_EQ(play.value("loop", !kExpected[i].loops), kExpected[i].loops);
+            EXPECT_EQ(play.value("priority", -1), priorities[i]) << kExpected[i].kind;
         }
     }
 }

@@ -26,12 +26,12 @@ TEST(Startup, FirstLaunchTimeline) {
     const auto ads = game.traceOf("ad");
     ASSERT_EQ(ads.size(), 1u);
     EXPECT_EQ(ads[0]["action"], "init");
-    EXPECT_EQ(ads[0]["test"], false);
+    EXPECT_EQ(ads[0].value("test", true), false);
     EXPECT_EQ(ads[0]["frame"], 0);
 
     bool miaow = false;
     for (const auto& s : game.traceOf("sound"))
-        if (s["sound"] == "sfxMiauw" && s["action"] == "play") {
+        if (s["action"] == "play" && s.value("sound", "") == "sfxMiauw") {
             EXPECT_EQ(s["frame"], 30);
             EXPECT_EQ(s["loop"], false);
             miaow = true;

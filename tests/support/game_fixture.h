@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pawplay.h"
@@ -97,7 +99,7 @@ class Game {
     std::vector<nlohmann::json> traceOf(const std::string& event) {
         std::vector<nlohmann::json> out;
         for (auto& e : trace())
-            if (e["event"] == event) out.push_back(e);
+            if (e.value("event", "") == event) out.push_back(std::move(e));
         return out;
     }
 
@@ -107,6 +109,12 @@ class Game {
     rt::Trace trace_;
     rt::Session session_;
 };
+
+// Names the cases of a test parameterised over rooms after their rooms
+// (".../rmGame3"), as the fourth argument of INSTANTIATE_TEST_SUITE_P.
+inline std::string roomCaseName(const ::testing::TestParamInfo<game::RoomId>& info) {
+    return std::string(game::kRoomNames.at(static_cast<std::size_t>(info.param)));
+}
 
 // Reads one saved value as a fresh launch would.
 inline double savedValue(const std::string& dir, const std::string& file,
@@ -120,3 +128,10 @@ inline double savedValue(const std::string& dir, const std::string& file,
 }
 
 } // namespace testing_support
+
+namespace game {
+// GoogleTest prints a room parameter by its name.
+inline void PrintTo(RoomId room, std::ostream* os) {
+    *os << kRoomNames.at(static_cast<std::size_t>(room));
+}
+} // namespace game
