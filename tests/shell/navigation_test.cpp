@@ -168,19 +168,23 @@ TEST_P(TwoFingerExit, NeedsTheHoldAndASecondFingerInTheCorner) {
     game.startIn(GetParam());
     game.step();
     const auto* hold = game.world().first<game::objBackG1>();
+    const auto* target = game.world().first<game::objBackG12>();
     ASSERT_NE(hold, nullptr);
+    ASSERT_NE(target, nullptr);
     const double hx = hold->x, hy = hold->y;
+    const rt::Rect a = target->area;
+    const double mx = (a.left + a.right) / 2, my = (a.top + a.bottom) / 2;
 
     // One finger, anywhere, never leaves.
-    for (auto [x, y] : {std::pair{hx, hy}, std::pair{950.0, 700.0}}) {
+    for (auto [x, y] : {std::pair{hx, hy}, std::pair{mx, my}}) {
         game.down(0, x, y);
         game.step(3);
         game.up(0);
         game.step(2);
         EXPECT_EQ(game.room(), GetParam());
     }
-    // Corner first: that finger is touch point 0, so nothing happens.
-    game.down(0, 950, 700);
+    // Target first: that finger is touch point 0, so nothing happens.
+    game.down(0, mx, my);
     game.step();
     game.down(1, hx, hy);
     game.step(3);
@@ -188,16 +192,34 @@ TEST_P(TwoFingerExit, NeedsTheHoldAndASecondFingerInTheCorner) {
     game.up(0);
     game.up(1);
     game.step();
-    // On the border of the corner area it does not count.
+    // In a party room every corner is a player's key: holding the home
+    // picture and pressing any key never leaves.
+    const bool party = GetParam() == game::rmFootball || GetParam() == game::rmHandGrab;
+    if (party) {
+        game.down(0, hx, hy);
+        game.step();
+        for (auto [kx, ky] :
+             {std::pair{120.0, 648.0}, std::pair{904.0, 120.0}, std::pair{120.0, 120.0},
+              std::pair{904.0, 648.0}, std::pair{1000.0, 760.0}, std::pair{942.0, 686.0}}) {
+            game.down(1, kx, ky);
+            game.step(2);
+            game.up(1);
+            game.step();
+            EXPECT_EQ(game.room(), GetParam()) << "a key at " << kx << ", " << ky;
+        }
+        game.up(0);
+        game.step();
+    }
+    // On the border of the target area it does not count.
     game.down(0, hx, hy);
     game.step();
-    game.down(1, 860, 700);
+    game.down(1, a.left, my);
     game.step(2);
-    game.move(1, 950, 604);
+    game.move(1, mx, a.top);
     game.step(2);
     EXPECT_EQ(game.room(), GetParam());
     // Inside it does, in that frame or the next.
-    game.move(1, 861, 605);
+    game.move(1, a.left + 1, a.top + 1);
     game.step(2);
     EXPECT_EQ(game.room(), game::rmSelect);
 
