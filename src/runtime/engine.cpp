@@ -244,7 +244,9 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
             const auto now = Clock::now();
             while (now >= due && steps < 4) {
                 while (next < script.size() && script[next].frame <= world.frame() + 1) {
+                    // A record of a replay holds the script's events as well as the live ones.
                     replay(script[next].event);
+                    recordEvent(world.frame() + 1, script[next].event);
                     world.input().queue(script[next++].event);
                 }
                 world.step();
