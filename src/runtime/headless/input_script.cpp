@@ -2,107 +2,191 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
+#include <climits>
 #include <cstdio>
 #include <cstring>
-#include <sstream>
+#include <string_view>
+
+#include "runtime/numbers.h"
 
 namespace rt {
 namespace {
 
-bool wholeNumber(const std::string& s, long& out) {
-    const char* b = s.data();
-    const char* e = b + s.size();
-    auto [p, ec] = std::from_chars(b, e, out);
-    return ec == std::errc() && p == e;
+constexpr std::string_view kKeys = "UIOP";
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool realNumber(const std::string& s, double& out) {
-    const char* b = s.data();
-    const char* e = b + s.size();
-    auto [p, ec] = std::from_chars(b, e, out);
-    return ec == std::errc() && p == e && std::isfinite(out);
+// A script text shown in a message, with control characters, bytes from 0x7f
+// up, quotes and backslashes written as \xNN, and cut after kQuotedChars
+// characters of that, so that whatever the file holds the message stays one
+// short line and nothing reaches the terminal as an escape sequence.
+constexpr std::size_t kQuotedChars = 40;
+
+std::string quoted(std::string_view text) {
+    std::string shown;
+    std::size_t i = 0;
+    for (; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        char piece[8] = {static_cast<char>(c), '\0'};
+        if (c < 0x20 || c >= 0x7f || c == '\'' || c == '"' || c == '\\')
+            std::snprintf(piece, sizeof piece, "\\x%02x", c);
+        if (shown.size() + std::strlen(piece) > kQuotedChars) break;
+        shown += piece;
+    }
+    return "'" + shown + (i < text.size() ? "...'" : "'");
 }
 
-const char* kKeys = "UIOP";
+enum class LineRead { Line, End, TooLong };
+
+// Reads one line (without its '\n') of at most kMaxScriptLine bytes. A longer
+// line is reported as soon as it is seen, so a huge line is never held.
+LineRead readLine(std::streambuf& in, std::string& line) {
+    using Traits = std::streambuf::traits_type;
+    line.clear();
+    for (;;) {
+        const Traits::int_type c = in.sbumpc();
+        if (Traits::eq_int_type(c, Traits::eof()))
+            return line.empty() ? LineRead::End : LineRead::Line;
+        if (Traits::to_char_type(c) == '\n') return LineRead::Line;
+        if (line.size() == kMaxScriptLine) return LineRead::TooLong;
+        line += Traits::to_char_type(c);
+    }
+}
+
+std::vector<std::string_view> words(std::string_view line) {
+    std::vector<std::string_view> w;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && isBlank(line[i])) ++i;
+        const std::size_t start = i;
+        while (i < line.size() && !isBlank(line[i])) ++i;
+        if (i > start) w.push_back(line.substr(start, i - start));
+    }
+    return w;
+}
+
+bool allDigits(std::string_view s) {
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// One event from a line's words (there is at least one).
+ScriptEvent parseEvent(const std::vector<std::string_view>& w, int lineNo) {
+    auto fail = [lineNo](const std::string& why) { throw ScriptError(why, lineNo); };
+
+    ScriptEvent ev;
+    if (!readWhole(w[0], ev.frame, 0)) {
+        if (allDigits(w[0])) fail("the frame " + quoted(w[0]) + " is too large");
+        fail("the frame " + quoted(w[0]) + " is not a whole number of 0 or more");
+    }
+    if (w.size() < 2) fail("an event is missing after the frame");
+    const std::string_view verb = w[1];
+    auto point = [&](std::string_view s) {
+        long p = -1;
+        if (!readWhole(s, p, 0, kTouchPoints - 1))
+            fail("the touch point " + quoted(s) + " is not one of 0 to 4");
+        return static_cast<int>(p);
+    };
+    auto coordinate = [&](const char* name, std::string_view s) {
+        double v = 0;
+        if (!readReal(s, v)) fail(std::string(name) + " " + quoted(s) + " is not a finite number");
+        return v;
+    };
+    if (verb == "down" || verb == "move") {
+        if (w.size() != 5) fail("'" + std::string(verb) + "' takes a touch point, x and y");
+        ev.event.type = verb == "down" ? RawEvent::Down : RawEvent::Move;
+        ev.event.point = point(w[2]);
+        ev.event.x = coordinate("x", w[3]);
+        ev.event.y = coordinate("y", w[4]);
+    } else if (verb == "up") {
+        if (w.size() != 3) fail("'up' takes a touch point");
+        ev.event.type = RawEvent::Up;
+        ev.event.point = point(w[2]);
+    } else if (verb == "key") {
+        if (w.size() != 4) fail("'key' takes a key (U, I, O or P) and down or up");
+        const std::string_view k = w[2];
+        const std::size_t at = k.size() == 1 ? kKeys.find(k[0]) : std::string_view::npos;
+        if (at == std::string_view::npos)
+            fail("the key " + quoted(k) + " is not one of U, I, O, P");
+        ev.event.point = static_cast<int>(at);
+        if (w[3] == "down")
+            ev.event.type = RawEvent::KeyDown;
+        else if (w[3] == "up")
+            ev.event.type = RawEvent::KeyUp;
+        else
+            fail("a key goes 'down' or 'up', not " + quoted(w[3]));
+    } else {
+        fail("unknown event " + quoted(verb) + " (down, move, up or key)");
+    }
+    return ev;
+}
+
+void appendNumber(std::string& out, double v) {
+    // The shortest text that reads back to exactly this double.
+    char buf[64];
+    const auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, ec == std::errc() ? p : buf);
+}
+
+void appendNumber(std::string& out, long v) {
+    char buf[32];
+    const auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, ec == std::errc() ? p : buf);
+}
 
 } // namespace
 
 std::vector<ScriptEvent> parseInputScript(std::istream& in) {
     std::vector<ScriptEvent> events;
+    std::streambuf* buf = in.rdbuf();
     std::string line;
     int lineNo = 0;
-    while (std::getline(in, line)) {
+    while (buf) {
+        const LineRead got = readLine(*buf, line);
+        if (got == LineRead::End) break;
+        if (lineNo == INT_MAX) throw ScriptError("the script has too many lines", lineNo);
         ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const auto first = line.find_first_not_of(" \t");
-        if (first == std::string::npos || line[first] == '#') continue;
-        std::istringstream words(line);
-        std::vector<std::string> w;
-        for (std::string s; words >> s;) w.push_back(s);
-        auto fail = [&](const std::string& why) { throw ScriptError(why, lineNo); };
-
-        ScriptEvent ev;
-        if (!wholeNumber(w[0], ev.frame) || ev.frame < 0)
-            fail("the frame '" + w[0] + "' is not a whole number of 0 or more");
-        if (w.size() < 2) fail("an event is missing after the frame");
-        const std::string& verb = w[1];
-        auto point = [&](const std::string& s) {
-            long p = -1;
-            if (!wholeNumber(s, p) || p < 0 || p >= kTouchPoints)
-                fail("the touch point '" + s + "' is not one of 0 to 4");
-            return static_cast<int>(p);
-        };
-        if (verb == "down" || verb == "move") {
-            if (w.size() != 5) fail("'" + verb + "' takes a touch point, x and y");
-            ev.event.type = verb == "down" ? RawEvent::Down : RawEvent::Move;
-            ev.event.point = point(w[2]);
-            if (!realNumber(w[3], ev.event.x)) fail("x '" + w[3] + "' is not a number");
-            if (!realNumber(w[4], ev.event.y)) fail("y '" + w[4] + "' is not a number");
-        } else if (verb == "up") {
-            if (w.size() != 3) fail("'up' takes a touch point");
-            ev.event.type = RawEvent::Up;
-            ev.event.point = point(w[2]);
-        } else if (verb == "key") {
-            if (w.size() != 4) fail("'key' takes a key (U, I, O or P) and down or up");
-            const std::string& k = w[2];
-            const char* at = k.size() == 1 ? std::strchr(kKeys, k[0]) : nullptr;
-            if (!at || k[0] == '\0') fail("the key '" + k + "' is not one of U, I, O, P");
-            ev.event.point = static_cast<int>(at - kKeys);
-            if (w[3] == "down")
-                ev.event.type = RawEvent::KeyDown;
-            else if (w[3] == "up")
-                ev.event.type = RawEvent::KeyUp;
-            else
-                fail("a key goes 'down' or 'up', not '" + w[3] + "'");
-        } else {
-            fail("unknown event '" + verb + "' (down, move, up or key)");
-        }
-        events.push_back(ev);
+        if (got == LineRead::TooLong)
+            throw ScriptError("the line is longer than " + std::to_string(kMaxScriptLine) +
+                                  " characters",
+                              lineNo);
+        const std::vector<std::string_view> w = words(line);
+        if (w.empty() || w[0].front() == '#') continue;
+        events.push_back(parseEvent(w, lineNo));
     }
+    in.setstate(std::ios::eofbit);
     std::stable_sort(events.begin(), events.end(),
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
     return events;
 }
 
 std::string formatScriptEvent(long frame, const RawEvent& e) {
-    char buf[128];
+    std::string out;
+    appendNumber(out, frame);
     switch (e.type) {
     case RawEvent::Down:
     case RawEvent::Move:
-        std::snprintf(buf, sizeof buf, "%ld %s %d %.2f %.2f", frame,
-                      e.type == RawEvent::Down ? "down" : "move", e.point, e.x, e.y);
+        out += e.type == RawEvent::Down ? " down " : " move ";
+        out += std::to_string(e.point);
+        out += ' ';
+        appendNumber(out, e.x);
+        out += ' ';
+        appendNumber(out, e.y);
         break;
     case RawEvent::Up:
-        std::snprintf(buf, sizeof buf, "%ld up %d", frame, e.point);
+        out += " up ";
+        out += std::to_string(e.point);
         break;
     case RawEvent::KeyDown:
     case RawEvent::KeyUp:
-        std::snprintf(buf, sizeof buf, "%ld key %c %s", frame, kKeys[e.point & 3],
-                      e.type == RawEvent::KeyDown ? "down" : "up");
+        out += " key ";
+        out += kKeys[static_cast<std::size_t>(e.point) & 3];
+        out += e.type == RawEvent::KeyDown ? " down" : " up";
         break;
     }
-    return buf;
+    return out;
 }
 
 } // namespace rt

@@ -2,8 +2,13 @@
 // Input scripts: one event a line, applied before the frame they name.
 //   FRAME down POINT X Y | FRAME move POINT X Y | FRAME up POINT
 //   FRAME key U|I|O|P down|up
-// Blank lines and lines starting with '#' are ignored.
+// Words are separated by any run of blanks (space, tab, CR, LF, vertical tab,
+// form feed); blank lines and lines whose first word starts with '#' are
+// ignored. Frames are whole numbers from 0, touch points 0 to 4, x and y
+// finite numbers, all read with rt::readWhole and rt::readReal. A line may
+// hold at most kMaxScriptLine characters.
 
+#include <cstddef>
 #include <istream>
 #include <stdexcept>
 #include <string>
@@ -12,6 +17,8 @@
 #include "runtime/input.h"
 
 namespace rt {
+
+inline constexpr std::size_t kMaxScriptLine = 4096;
 
 struct ScriptEvent {
     long frame = 0;
@@ -23,11 +30,16 @@ struct ScriptError : std::runtime_error {
     int line;
 };
 
-// Parses a whole script; throws ScriptError naming the first bad line.
+// Parses a whole script; throws ScriptError naming the first bad line. Its
+// message is one short line: any script text it quotes has control
+// characters, bytes from 0x7f up, quotes and backslashes written as \xNN and
+// is cut after 40 characters. A line that is too long is refused as soon as it is seen.
 // Events come back ordered by frame, keeping the script's order within one.
 std::vector<ScriptEvent> parseInputScript(std::istream& in);
 
-// One line of a script, as --record writes it.
+// One line of a script, as --record writes it. Numbers are written in the
+// shortest form that reads back to exactly the same value, so that a
+// recorded run replays exactly.
 std::string formatScriptEvent(long frame, const RawEvent& e);
 
 } // namespace rt
