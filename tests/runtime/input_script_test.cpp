@@ -63,6 +63,8 @@ TEST(InputScript, ReadsEveryKindOfLine) {
         {"3 key O up", {3, {RawEvent::KeyUp, 2, 0, 0}}},
         {"4 key P down", {4, {RawEvent::KeyDown, 3, 0, 0}}},
         {"4 key P up", {4, {RawEvent::KeyUp, 3, 0, 0}}},
+        {"5 key Esc down", {5, {RawEvent::KeyDown, 4, 0, 0}}},
+        {"5 key Esc up", {5, {RawEvent::KeyUp, 4, 0, 0}}},
         // Any blank separates words, before, between and after them.
         {"\t7\vmove\f1 \r0.125\t\t-0\r", {7, {RawEvent::Move, 1, 0.125, -0.0}}},
         {"  8 key P up \r\r", {8, {RawEvent::KeyUp, 3, 0, 0}}},
@@ -133,6 +135,7 @@ TEST(InputScript, BadLinesNameTheirLineAndStaySafe) {
         {"4 key Q down\n", 1, "key 'Q'"},
         {"4 key u down\n", 1, "key 'u'"},
         {"4 key UI down\n", 1, "key 'UI'"},
+        {"4 key esc down\n", 1, "key 'esc'"},
         {"4 key U held\n", 1, "not 'held'"},
         {"4 key U\n", 1, "'key' takes"},
         {"-1 up 0\n", 1, "frame '-1'"},
@@ -221,6 +224,7 @@ TEST(InputScript, RecordsAreWrittenInTheScriptsOwnWords) {
         {{7, {RawEvent::Up, 4, 0, 0}}, "7 up 4"},
         {{1, {RawEvent::KeyDown, 0, 0, 0}}, "1 key U down"},
         {{2, {RawEvent::KeyUp, 3, 0, 0}}, "2 key P up"},
+        {{3, {RawEvent::KeyDown, 4, 0, 0}}, "3 key Esc down"},
     };
     for (const auto& c : cases) EXPECT_EQ(rt::formatScriptEvent(c.e.frame, c.e.event), c.text);
 }

@@ -12,7 +12,8 @@
 namespace rt {
 namespace {
 
-constexpr std::string_view kKeys = "UIOP";
+constexpr std::string_view kKeys = "UIOP"; // the corner keys, by index
+constexpr std::string_view kEscape = "Esc";
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -105,11 +106,12 @@ ScriptEvent parseEvent(const std::vector<std::string_view>& w, int lineNo) {
         ev.event.type = RawEvent::Up;
         ev.event.point = point(w[2]);
     } else if (verb == "key") {
-        if (w.size() != 4) fail("'key' takes a key (U, I, O or P) and down or up");
+        if (w.size() != 4) fail("'key' takes a key (U, I, O, P or Esc) and down or up");
         const std::string_view k = w[2];
-        const std::size_t at = k.size() == 1 ? kKeys.find(k[0]) : std::string_view::npos;
+        std::size_t at = k.size() == 1 ? kKeys.find(k[0]) : std::string_view::npos;
+        if (k == kEscape) at = static_cast<std::size_t>(Key::Escape);
         if (at == std::string_view::npos)
-            fail("the key " + quoted(k) + " is not one of U, I, O, P");
+            fail("the key " + quoted(k) + " is not one of U, I, O, P, Esc");
         ev.event.point = static_cast<int>(at);
         if (w[3] == "down")
             ev.event.type = RawEvent::KeyDown;
@@ -182,7 +184,10 @@ std::string formatScriptEvent(long frame, const RawEvent& e) {
     case RawEvent::KeyDown:
     case RawEvent::KeyUp:
         out += " key ";
-        out += kKeys[static_cast<std::size_t>(e.point) & 3];
+        if (e.point == static_cast<int>(Key::Escape))
+            out += kEscape;
+        else
+            out += kKeys[static_cast<std::size_t>(e.point) & 3];
         out += e.type == RawEvent::KeyDown ? " down" : " up";
         break;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // Input scripts: one event a line, applied before the frame they name.
 //   FRAME down POINT X Y | FRAME move POINT X Y | FRAME up POINT
-//   FRAME key U|I|O|P down|up
+//   FRAME key U|I|O|P|Esc down|up
 // Words are separated by any run of blanks (space, tab, CR, LF, vertical tab,
 // form feed); blank lines and lines whose first word starts with '#' are
 // ignored. Frames are whole numbers from 0, touch points 0 to 4, x and y
