@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "runtime/headless/input_script.h"
 #include "runtime/ini_store.h"
@@ -278,7 +279,16 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
                     std::chrono::duration<double, std::milli>(Clock::now() - launched).count();
                 first = false;
             }
-            window.present();
+            if (steps > 0) {
+                window.present(); // only a frame that was stepped
+            } else {
+                // Nothing is due: rest until the next frame is, waking early
+                // enough to catch it, instead of presenting the same picture again.
+                const auto rest = due - Clock::now() - std::chrono::milliseconds(1);
+                if (rest > Clock::duration::zero())
+                    std::this_thread::sleep_for(
+                        std::min<Clock::duration>(rest, std::chrono::milliseconds(10)));
+            }
             if (opt.frames >= 0 && framesRun >= opt.frames) break;
         }
     }

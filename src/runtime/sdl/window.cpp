@@ -195,8 +195,6 @@ void Window::present() {
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
-    // Without vsync, leave the processor to others between frames.
-    if (!vsync_) SDL_Delay(2);
 }
 
 } // namespace rt
