@@ -595,12 +595,16 @@ struct IniStorage::Impl {
         bool matchesDisk = false; // `ini` is what was read from `text`, with no writes since
         bool keepOff = false;     // the file is damaged and could not be kept aside: never save
         std::optional<Stamp> big; // set instead of `text` for a big damaged file
+        bool absent = false;      // there was no file
+        unsigned checkedIn = 0;   // the disk was last looked at in this round of recheckDisk()
 
         void forget() {
             ini.Reset();
             matchesDisk = false;
             keepOff = false;
             big.reset();
+            absent = false;
+            checkedIn = 0;
         }
     };
     void salvage(IniStorage& store, int fd, const struct stat& st, bool whole,
@@ -612,6 +616,7 @@ struct IniStorage::Impl {
     bool savable = false;
     bool changed = false;
     std::string buffer; // reused so that opening every frame does not allocate
+    unsigned round = 1; // of recheckDisk()
     std::set<std::string> warned;
     SaveHook saveHook; // tests only
 };
@@ -657,6 +662,13 @@ void IniStorage::open(const std::string& fileName) {
     Impl::Loaded& f = m.files[fileName];
     m.doc = &f;
     m.savable = true;
+    // Looked at in this round already: what was read and saved since is
+    // what the file holds, and a results screen opening it every frame
+    // touches no disk.
+    if (f.checkedIn == m.round && (f.matchesDisk || f.absent)) {
+        m.savable = !f.keepOff;
+        return;
+    }
 
     const std::string path = (dir_ / fileName).string();
     int err = 0;
@@ -672,6 +684,8 @@ void IniStorage::open(const std::string& fileName) {
     switch (openForReading(path, fd, st, err)) {
     case OpenResult::Missing:
         f.forget();
+        f.absent = true;
+        f.checkedIn = m.round;
         return;
     case OpenResult::Failed:
         readFailed();
@@ -687,6 +701,7 @@ void IniStorage::open(const std::string& fileName) {
     if (st.st_size > kMaxFileBytes) {
         if (f.matchesDisk && f.big && *f.big == Stamp(st)) {
             m.savable = !f.keepOff;
+            f.checkedIn = m.round;
             return;
         }
         m.buffer.clear();
@@ -698,6 +713,7 @@ void IniStorage::open(const std::string& fileName) {
         whole = m.buffer.size() <= static_cast<std::size_t>(kMaxFileBytes);
         if (whole && f.matchesDisk && !f.big && m.buffer == f.text) {
             m.savable = !f.keepOff;
+            f.checkedIn = m.round;
             return;
         }
     }
@@ -714,6 +730,7 @@ void IniStorage::open(const std::string& fileName) {
     if (whole && lines.clean() && f.ini.LoadData(m.buffer.data(), m.buffer.size()) >= 0) {
         f.text.swap(m.buffer);
         f.matchesDisk = true;
+        f.checkedIn = m.round;
         return;
     }
     f.ini.Reset();
@@ -742,6 +759,7 @@ void IniStorage::Impl::salvage(IniStorage& store, int fd, const struct stat& st,
         if (reason.empty()) {
             f.text.swap(readable);
             f.matchesDisk = true;
+            f.checkedIn = round;
             removeLeftoverTemps(dir, name);
             store.warnOnce("damaged:" + keptName, printable(path) + " was damaged; kept it as " +
                                                       printable((dir / keptName).string()) +
@@ -756,6 +774,7 @@ void IniStorage::Impl::salvage(IniStorage& store, int fd, const struct stat& st,
     savable = false;
     f.keepOff = true;
     f.matchesDisk = true;
+    f.checkedIn = round;
     if (whole) {
         f.text.swap(buffer);
     } else {
@@ -827,7 +846,13 @@ void IniStorage::save() {
     }
     m.doc->text.swap(text);
     m.doc->matchesDisk = true;
+    m.doc->absent = false;
+    m.doc->checkedIn = m.round;
     removeLeftoverTemps(dir_, m.name);
+}
+
+void IniStorage::recheckDisk() {
+    ++impl_->round;
 }
 
 } // namespace rt

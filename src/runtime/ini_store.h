@@ -38,8 +38,12 @@
 // - Reads see what the last open() loaded from disk plus the writes made
 //   since. After a failed save the next open() reads the file on disk again,
 //   so values that could not be saved are gone.
-// - Every open() reads the file; when its bytes are the ones parsed last
-//   time, the parsed copy is reused, so opening it every frame stays cheap.
+// - A file is read from disk when it is first opened after recheckDisk()
+//   (which the world calls as each room starts); until the next call, opens
+//   reuse what was read and saved, without touching the disk, so a results
+//   screen that opens it every frame costs nothing. Changes made to the file
+//   from outside the game show from the next recheckDisk() on; when the
+//   bytes are the ones parsed last time, the parsed copy is reused.
 //   A damaged file is searched once: it is repaired, or left as it is (see
 //   above) and its reading reused.
 // - Saving replaces the file atomically (temporary file, fsync, rename,
@@ -99,6 +103,9 @@ class IniStorage {
 
     // Saves if anything changed since open(), then forgets the file's contents.
     void close();
+
+    // The next open() of each file looks at the disk again.
+    void recheckDisk();
 
     const std::filesystem::path& dir() const;
 

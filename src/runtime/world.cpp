@@ -232,6 +232,8 @@ void World::changeRoom(int room) {
     backdrop_ = def.backdrop.empty() ? nullptr : &sprites().get(def.backdrop);
     if (def.physics) physics_ = std::make_unique<Physics>(32.0, def.speed);
     services_.mixer.setFramesPerSecond(def.speed);
+    // Saved files changed from outside the game are seen from this room on.
+    services_.ini.recheckDisk();
     if (Trace* t = trace()) {
         TraceEvent e = t->event(frame_, "room");
         e["room"] = def.name;
