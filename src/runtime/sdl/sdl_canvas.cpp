@@ -47,6 +47,15 @@ SDL_Texture* SdlCanvas::frameTexture(const Sprite& s, int frame) {
     const auto key = std::make_pair(s.name, frame);
     if (auto it = frames_.find(key); it != frames_.end()) return it->second;
     SDL_Surface* surface = loader_ ? loader_->take(s, frame) : ArtLoader::rasterise(s, frame);
+    // The pictures come in the SVG reader's byte order; converted once to the
+    // canvas's own, no blit has to convert them again pixel by pixel.
+    if (surface && surface->format->format != kCanvasFormat) {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, kCanvasFormat, 0);
+        if (converted) {
+            SDL_FreeSurface(surface);
+            surface = converted;
+        }
+    }
     SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
     SDL_FreeSurface(surface);
     if (!tex)
@@ -174,8 +183,7 @@ void SdlCanvas::rect(const Rect& r, Color c, double alpha, bool filled) {
 namespace rt {
 
 SoftwareCanvas::SoftwareCanvas() {
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, kCanvasWidth, kCanvasHeight, 32,
-                                              SDL_PIXELFORMAT_ARGB8888);
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, kCanvasWidth, kCanvasHeight, 32, kCanvasFormat);
     renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
     if (!renderer_) {
         if (surface_) SDL_FreeSurface(surface_);

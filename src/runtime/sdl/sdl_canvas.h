@@ -19,6 +19,9 @@
 
 namespace rt {
 
+// The pixel format of the screenshot canvas and of every picture's texture.
+inline constexpr Uint32 kCanvasFormat = SDL_PIXELFORMAT_ARGB8888;
+
 class SdlCanvas final : public Canvas {
   public:
     explicit SdlCanvas(SDL_Renderer* renderer);
