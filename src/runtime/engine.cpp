@@ -220,7 +220,6 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
     } else {
         Window window;
         if (!window.open(game.name)) return 1;
-        window.attachAudio(mixer);
         world.web().opener = [](const std::string& url) { SDL_OpenURL(url.c_str()); };
         world.start(startRoom);
         window.loadArt(world);
@@ -274,11 +273,6 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
             // After a long stall, catch up no further than a few frames.
             if (Clock::now() > due + 4 * std::chrono::duration_cast<Clock::duration>(tick))
                 due = Clock::now();
-            if (first && steps > 0) {
-                firstFrameMs =
-                    std::chrono::duration<double, std::milli>(Clock::now() - launched).count();
-                first = false;
-            }
             if (steps > 0) {
                 window.present(); // only a frame that was stepped
             } else {
@@ -288,6 +282,15 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
                 if (rest > Clock::duration::zero())
                     std::this_thread::sleep_for(
                         std::min<Clock::duration>(rest, std::chrono::milliseconds(10)));
+            }
+            if (first && steps > 0) {
+                firstFrameMs =
+                    std::chrono::duration<double, std::milli>(Clock::now() - launched).count();
+                first = false;
+                // The sound device opens after the first picture is on screen,
+                // off its path: probing for a device can take a tenth of a
+                // second. The mixer's clock runs on frames, so no sound is lost.
+                window.attachAudio(mixer);
             }
             if (opt.frames >= 0 && framesRun >= opt.frames) break;
         }
