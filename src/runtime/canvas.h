@@ -37,6 +37,9 @@ class Canvas {
     virtual ~Canvas() = default;
     virtual bool real() const { return true; }
     virtual void begin(Color background) = 0;
+    // As begin(), when an opaque picture will cover the whole canvas first,
+    // so that a canvas may skip clearing it.
+    virtual void beginCovered(Color background) { begin(background); }
     virtual void sprite(const SpriteDraw& d) = 0;
     virtual void text(const TextDraw& d) = 0;
     virtual void rect(const Rect& r, Color c, double alpha, bool filled) = 0;

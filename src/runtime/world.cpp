@@ -472,7 +472,13 @@ void World::bounceSolid(Instance& self) {
 void World::draw(Canvas& canvas) {
     canvas_ = &canvas;
     const RoomDef& def = roomDef();
-    canvas.begin(def.background);
+    // A backdrop is opaque and as large as the canvas: nothing to clear under it.
+    const bool covered = backdrop_ && backdrop_->opaque && backdrop_->width >= kCanvasWidth &&
+                         backdrop_->height >= kCanvasHeight && viewX == 0 && viewY == 0;
+    if (covered)
+        canvas.beginCovered(def.background);
+    else
+        canvas.begin(def.background);
     if (backdrop_)
         drawSprite(*backdrop_, 0, viewX + backdrop_->originX, viewY + backdrop_->originY);
 

@@ -35,12 +35,16 @@ SdlCanvas::~SdlCanvas() {
 }
 
 void SdlCanvas::begin(Color bg) {
+    beginCovered(bg);
+    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+    SDL_RenderClear(renderer_);
+}
+
+void SdlCanvas::beginCovered(Color) {
     // Finished pictures become textures a few at a time, between frames.
     if (loader_)
         for (const auto& [sprite, frame] : loader_->ready(texturesPerFrame_))
             frameTexture(*sprite, frame);
-    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
-    SDL_RenderClear(renderer_);
 }
 
 SDL_Texture* SdlCanvas::frameTexture(const Sprite& s, int frame) {

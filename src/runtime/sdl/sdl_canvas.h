@@ -30,6 +30,7 @@ class SdlCanvas final : public Canvas {
     SdlCanvas& operator=(const SdlCanvas&) = delete;
 
     void begin(Color background) override;
+    void beginCovered(Color background) override;
     void sprite(const SpriteDraw& d) override;
     void text(const TextDraw& d) override;
     void rect(const Rect& r, Color c, double alpha, bool filled) override;
