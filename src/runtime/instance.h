@@ -3,7 +3,9 @@
 // (`struct objMouse : rt::Instance`); each overrides only the events it has.
 
 #include <array>
+#include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "runtime/kind.h"
@@ -65,6 +67,20 @@ class Timers {
     long setFrame_ = 0;
     const long* clock_ = nullptr; // the world's frame counter, once the instance is in a world
 };
+
+// The events a kind has, found from which handlers it overrides, so that a
+// frame's pass over an event skips the instances without it.
+enum EventBit : unsigned {
+    kHasBeginStep = 1u << 0,
+    kHasTap = 1u << 1,
+    kHasStep = 1u << 2,
+    kHasOutsideRoom = 1u << 3,
+    kHasEndStep = 1u << 4,
+    kHasDraw = 1u << 5,
+};
+
+class Instance;
+template <class T> constexpr unsigned eventsOf();
 
 class Instance {
   public:
@@ -152,6 +168,7 @@ class Instance {
 
   private:
     friend class World;
+    template <class T> friend constexpr unsigned eventsOf();
     void followPath();
     void directionFromMotion(double dx, double dy);
 
@@ -166,6 +183,21 @@ class Instance {
     bool pathAbsolute_ = true;
     double pathOffsetX_ = 0, pathOffsetY_ = 0;
     std::uint64_t serial_ = 0;
+    unsigned events_ = ~0u; // EventBit, every event until the world knows the kind
 };
+
+// A handler a kind does not override has the type of Instance's own.
+template <class T> constexpr unsigned eventsOf() {
+    unsigned e = 0;
+    if constexpr (!std::is_same_v<decltype(&T::onBeginStep), void (Instance::*)()>)
+        e |= kHasBeginStep;
+    if constexpr (!std::is_same_v<decltype(&T::onTap), void (Instance::*)()>) e |= kHasTap;
+    if constexpr (!std::is_same_v<decltype(&T::onStep), void (Instance::*)()>) e |= kHasStep;
+    if constexpr (!std::is_same_v<decltype(&T::onOutsideRoom), void (Instance::*)()>)
+        e |= kHasOutsideRoom;
+    if constexpr (!std::is_same_v<decltype(&T::onEndStep), void (Instance::*)()>) e |= kHasEndStep;
+    if constexpr (!std::is_same_v<decltype(&T::onDraw), void (Instance::*)()>) e |= kHasDraw;
+    return e;
+}
 
 } // namespace rt

@@ -257,14 +257,14 @@ void World::step() {
         in.xprevious = in.x;
         in.yprevious = in.y;
     });
-    each([](Instance& in) { in.onBeginStep(); });
+    eachWith(kHasBeginStep, [](Instance& in) { in.onBeginStep(); });
     runTimers();
     runTaps();
-    each([](Instance& in) { in.onStep(); });
+    eachWith(kHasStep, [](Instance& in) { in.onStep(); });
     runMotion();
     runCollisions();
     runOutside();
-    each([](Instance& in) { in.onEndStep(); });
+    eachWith(kHasEndStep, [](Instance& in) { in.onEndStep(); });
     runAnimation();
     runTweens();
 }
@@ -302,7 +302,7 @@ void World::runTimers() {
 void World::runTaps() {
     if (!input_.pointerReleased()) return;
     const double px = input_.x(0), py = input_.y(0);
-    each([&](Instance& in) {
+    eachWith(kHasTap, [&](Instance& in) {
         if (in.hasBox() && in.box().contains(px, py)) in.onTap();
     });
 }
@@ -366,7 +366,7 @@ void World::runPhysicsTouches() {
 void World::runOutside() {
     const RoomDef& def = roomDef();
     const Rect room{0, 0, double(def.width), double(def.height)};
-    each([&](Instance& in) {
+    eachWith(kHasOutsideRoom, [&](Instance& in) {
         if (!in.hasBox()) return;
         const Rect b = in.box();
         const bool outside = !(b.right >= room.left && b.left <= room.right &&
@@ -498,8 +498,11 @@ void World::draw(Canvas& canvas) {
 
     const bool textTrace = trace() && trace()->withText();
     texts_.clear();
+    // On a canvas that draws nothing, only kinds with draw events of their
+    // own have anything to do (texts to trace, readouts to read).
+    const unsigned drawing = canvas.real() ? ~0u : kHasDraw;
     for (Instance* in : drawOrder_)
-        if (!in->removed_ && in->visible) in->onDraw();
+        if ((in->events_ & drawing) && !in->removed_ && in->visible) in->onDraw();
     canvas.end();
     canvas_ = &nullCanvas_;
 

@@ -101,6 +101,7 @@ class World {
     template <class T> T& create(double x, double y) {
         auto owned = std::make_unique<T>();
         T& t = *owned;
+        t.events_ = eventsOf<T>();
         adopt(std::move(owned), kindOf<T>(), x, y);
         t.onCreate();
         traceCreate(t);
@@ -110,6 +111,7 @@ class World {
     template <class T> T& place(double x, double y) {
         auto owned = std::make_unique<T>();
         T& t = *owned;
+        t.events_ = eventsOf<T>();
         adopt(std::move(owned), kindOf<T>(), x, y);
         t.onCreate();
         return t;
@@ -208,6 +210,14 @@ class World {
         for (std::size_t i = 0; i < n; ++i) {
             Instance* in = order_[i].get();
             if (!in->removed_) f(*in);
+        }
+    }
+    // The same, over the instances whose kind has the event.
+    template <class F> void eachWith(unsigned event, F&& f) {
+        const std::size_t n = order_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Instance* in = order_[i].get();
+            if ((in->events_ & event) && !in->removed_) f(*in);
         }
     }
 
