@@ -77,6 +77,7 @@ enum EventBit : unsigned {
     kHasOutsideRoom = 1u << 3,
     kHasEndStep = 1u << 4,
     kHasDraw = 1u << 5,
+    kHasAnimationEnd = 1u << 6,
 };
 
 class Instance;
@@ -197,6 +198,8 @@ template <class T> constexpr unsigned eventsOf() {
         e |= kHasOutsideRoom;
     if constexpr (!std::is_same_v<decltype(&T::onEndStep), void (Instance::*)()>) e |= kHasEndStep;
     if constexpr (!std::is_same_v<decltype(&T::onDraw), void (Instance::*)()>) e |= kHasDraw;
+    if constexpr (!std::is_same_v<decltype(&T::onAnimationEnd), void (Instance::*)()>)
+        e |= kHasAnimationEnd;
     return e;
 }
 

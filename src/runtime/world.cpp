@@ -389,10 +389,10 @@ void World::runAnimation() {
         in.imageIndex = snapWhole(in.imageIndex + in.imageSpeed);
         if (in.imageIndex >= n) {
             in.imageIndex -= n * std::floor(in.imageIndex / n);
-            in.onAnimationEnd();
+            if (in.events_ & kHasAnimationEnd) in.onAnimationEnd();
         } else if (in.imageIndex < 0) {
             in.imageIndex += n * std::ceil(-in.imageIndex / n);
-            in.onAnimationEnd();
+            if (in.events_ & kHasAnimationEnd) in.onAnimationEnd();
         }
     });
 }

@@ -17,6 +17,7 @@ struct FamilyBase : rt::Instance {
 };
 struct FamilyMember : FamilyBase {
     void onTap() override {}
+    void onAnimationEnd() override {}
 };
 struct Everything : rt::Instance {
     void onBeginStep() override {}
@@ -30,7 +31,8 @@ struct Everything : rt::Instance {
 TEST(KindEvents, AKindHasTheEventsItOrItsFamilyOverrides) {
     EXPECT_EQ(rt::eventsOf<Plain>(), 0u);
     EXPECT_EQ(rt::eventsOf<Stepper>(), rt::kHasStep);
-    EXPECT_EQ(rt::eventsOf<FamilyMember>(), rt::kHasBeginStep | rt::kHasDraw | rt::kHasTap);
+    EXPECT_EQ(rt::eventsOf<FamilyMember>(),
+              rt::kHasBeginStep | rt::kHasDraw | rt::kHasTap | rt::kHasAnimationEnd);
     EXPECT_EQ(rt::eventsOf<Everything>(), rt::kHasBeginStep | rt::kHasTap | rt::kHasStep |
                                               rt::kHasOutsideRoom | rt::kHasEndStep | rt::kHasDraw);
 }
