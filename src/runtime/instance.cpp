@@ -76,25 +76,6 @@ void Instance::setSolid(bool s) {
     if (world_) world_->solidChanged(*this);
 }
 
-bool Instance::boxAt(double px, double py, Rect& out) const {
-    if (!sprite) return false;
-    const Rect& b = sprite->box;
-    double l = px + (b.left - sprite->originX) * xscale;
-    double r = px + (b.right - sprite->originX) * xscale;
-    double t = py + (b.top - sprite->originY) * yscale;
-    double bo = py + (b.bottom - sprite->originY) * yscale;
-    if (l > r) std::swap(l, r);
-    if (t > bo) std::swap(t, bo);
-    out = {l, t, r, bo};
-    return true;
-}
-
-Rect Instance::box() const {
-    Rect r{x, y, x, y};
-    boxAt(x, y, r);
-    return r;
-}
-
 void Instance::startPath(const Path& p, double speed, PathEnd end, bool absolute) {
     path_ = &p;
     pathSpeed = speed;

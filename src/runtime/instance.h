@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "runtime/kind.h"
@@ -157,8 +158,24 @@ class Instance {
 
     // Collision box in room coordinates (the sprite's box, scaled, not rotated).
     bool hasBox() const { return sprite != nullptr; }
-    Rect box() const;
-    bool boxAt(double px, double py, Rect& out) const;
+    // Inline: the collision pass asks for boxes once for every pair it tests.
+    Rect box() const {
+        Rect r{x, y, x, y};
+        boxAt(x, y, r);
+        return r;
+    }
+    bool boxAt(double px, double py, Rect& out) const {
+        if (!sprite) return false;
+        const Rect& b = sprite->box;
+        double l = px + (b.left - sprite->originX) * xscale;
+        double r = px + (b.right - sprite->originX) * xscale;
+        double t = py + (b.top - sprite->originY) * yscale;
+        double bo = py + (b.bottom - sprite->originY) * yscale;
+        if (l > r) std::swap(l, r);
+        if (t > bo) std::swap(t, bo);
+        out = {l, t, r, bo};
+        return true;
+    }
 
     // Kinds this one gets collision events with.
     template <class K> void reactTo() { reacts_.push_back(kindOf<K>()); }
