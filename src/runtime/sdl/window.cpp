@@ -1,6 +1,7 @@
 #include "runtime/sdl/window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "runtime/sdl/audio_device.h"
@@ -71,6 +72,11 @@ void Window::attachAudio(Mixer& mixer) {
 }
 
 void Window::toLogical(float nx, float ny, double& x, double& y) const {
+    // A touch driver's normalised position, kept finite and on the window:
+    // a recorded script must read every position back.
+    auto unit = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; };
+    nx = unit(nx);
+    ny = unit(ny);
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     float lx = 0, ly = 0;
