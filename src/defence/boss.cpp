@@ -189,13 +189,12 @@ template <int N> void Rocket<N>::onStep() {
     });
 }
 
-template <int N> void Rocket<N>::onCollision(rt::Instance& other) {
+template <int N> void Rocket<N>::onCollision(rt::Instance&) {
     if (pathfollow != 0) return;
     rt::World& w = world();
     w.create<objSmoke1>(x, y);
     for (objSpawnerLvl5* fight : w.all<objSpawnerLvl5>()) fight->hp -= kRocketDamage;
     for (objRobotCat* cat : w.all<objRobotCat>()) cat->timer[1] = 1;
-    (void)other;
     destroy();
     w.sound().play("sfxExplosion");
 }

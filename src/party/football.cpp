@@ -26,7 +26,7 @@ template <class F> void forEachCat(rt::World& w, F&& f) {
 }
 
 bool fourPlayers(const rt::World& w) {
-    return G(const_cast<rt::World&>(w)).players == 4;
+    return G(w).players == 4;
 }
 
 double sgn(double v) {

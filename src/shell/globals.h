@@ -47,6 +47,9 @@ struct Globals : rt::GameState {
 inline Globals& G(rt::World& world) {
     return world.state<Globals>();
 }
+inline const Globals& G(const rt::World& world) {
+    return world.state<Globals>();
+}
 inline Globals& G(const rt::Instance& in) {
     return G(in.world());
 }
