@@ -18,7 +18,7 @@ namespace {
 // Left of its start position, a part of the figure moves right: 200 pixels
 // in 100 frames after the room starts, 20 in 10 after each recoil.
 void slideIn(rt::Instance& in) {
-    if (in.x < in.xstart) in.x += kSlideStep;
+    if (rt::below(in.x, in.xstart)) in.x += kSlideStep;
 }
 
 double degreesTowards(double fromX, double fromY, double toX, double toY) {
