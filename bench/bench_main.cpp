@@ -57,15 +57,7 @@ void BM_StressBouncers(benchmark::State& state) {
     // A quiet room (nothing in it leaves by itself), closed by four thick walls
     // just outside the canvas as the game's play areas are.
     w.start(game::rmGame4Select);
-    auto wall = [&](double x, double y, double wd, double ht) {
-        auto& o = w.create<BenchWall>(x, y);
-        o.xscale = wd / 100;
-        o.yscale = ht / 100;
-    };
-    wall(-200, -200, 1424, 200);
-    wall(-200, 768, 1424, 200);
-    wall(-200, 0, 200, 768);
-    wall(1024, 0, 200, 768);
+    bench::addBoundaryWalls<BenchWall>(w);
     for (int i = 0; i < state.range(0); ++i)
         w.create<BenchBall>(w.random().real(20, 1004), w.random().real(20, 748))
             .setMotion(w.random().real(0, 360), w.random().real(2, 20));

@@ -8,6 +8,7 @@
 #include "pawplay.h"
 #include "runtime/engine.h"
 #include "runtime/settings.h"
+#include "runtime/world.h"
 
 namespace bench {
 
@@ -24,5 +25,19 @@ struct BenchGame {
     rt::GameDefinition def = game::pawplay();
     rt::Session session;
 };
+
+// Four thick walls of kind Wall (a 100 px block, top-left origin) just
+// outside the canvas, closing the bouncers' room as the game's play areas are.
+template <class Wall> void addBoundaryWalls(rt::World& w) {
+    auto wall = [&](double x, double y, double wd, double ht) {
+        auto& o = w.create<Wall>(x, y);
+        o.xscale = wd / 100;
+        o.yscale = ht / 100;
+    };
+    wall(-200, -200, 1424, 200);
+    wall(-200, 768, 1424, 200);
+    wall(-200, 0, 200, 768);
+    wall(1024, 0, 200, 768);
+}
 
 } // namespace bench

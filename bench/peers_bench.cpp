@@ -63,15 +63,7 @@ void BM_RenderBouncers(benchmark::State& state) {
     rt::Session session(def, bench::saveDir("peers"), 1, {}, nullptr);
     rt::World& w = session.world();
     w.start(0);
-    auto wall = [&](double x, double y, double wd, double ht) {
-        auto& o = w.create<PeerWall>(x, y);
-        o.xscale = wd / 100;
-        o.yscale = ht / 100;
-    };
-    wall(-200, -200, 1424, 200);
-    wall(-200, 768, 1424, 200);
-    wall(-200, 0, 200, 768);
-    wall(1024, 0, 200, 768);
+    bench::addBoundaryWalls<PeerWall>(w);
     for (int i = 0; i < state.range(0); ++i) {
         auto& b = w.create<PeerBall>(w.random().real(20, 1004), w.random().real(20, 748));
         b.setMotion(w.random().real(0, 360), w.random().real(2, 20));

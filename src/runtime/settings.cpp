@@ -1,5 +1,7 @@
 #include "runtime/settings.h"
 
+#include "runtime/quote.h"
+
 #define SI_NO_CONVERSION
 #include <SimpleIni.h>
 
@@ -43,25 +45,6 @@ bool isUrlTailChar(char c) {
 
 bool isHostChar(char c) {
     return isAlnum(c) || c == '.' || c == '-';
-}
-
-// Values from the file are shown in warnings; they must not be able to move
-// the cursor or recolour the terminal.
-std::string quoted(std::string_view text) {
-    constexpr std::size_t kShown = 80;
-    std::string out = "\"";
-    for (std::size_t i = 0; i < text.size() && i < kShown; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c >= 0x7f || c == '"' || c == '\\') {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    if (text.size() > kShown) out += "...";
-    return out + "\"";
 }
 
 } // namespace
@@ -165,7 +148,7 @@ Settings loadSettings(const std::filesystem::path& file, std::vector<std::string
         if (isSafeGameId(id)) {
             settings.adGameId = id;
         } else {
-            warnings.push_back(path + ": [ads] game_id " + quoted(id) +
+            warnings.push_back(path + ": [ads] game_id " + rt::quoted(id, 80) +
                                " may only use letters, digits, '.', '_' and '-' (1 to 128); "
                                "using " +
                                settings.adGameId);
@@ -175,7 +158,7 @@ Settings loadSettings(const std::filesystem::path& file, std::vector<std::string
         if (isSafeStoreUrl(url)) {
             settings.storeUrl = url;
         } else {
-            warnings.push_back(path + ": [store] url " + quoted(url) +
+            warnings.push_back(path + ": [store] url " + rt::quoted(url, 80) +
                                " is not a plain http(s), market or itms-apps address; using " +
                                settings.storeUrl);
         }

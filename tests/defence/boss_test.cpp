@@ -83,7 +83,8 @@ TEST(Boss, TheFigureSlidesInAndARocketComesEvery130Frames) {
 
     // Unhindered rockets: every 130 frames, each taking 10 from the house.
     while (game.room() == game::rmGame4lvl5 && game.world().frame() < 2000) game.step();
-    std::vector<long> shots = createdIn(game, "objRocket"), fast = createdIn(game, "objRocket1");
+    std::vector<long> shots = createdFrames(game, "objRocket"),
+                      fast = createdFrames(game, "objRocket1");
     shots.insert(shots.end(), fast.begin(), fast.end());
     std::sort(shots.begin(), shots.end());
     ASSERT_EQ(shots.size(), 10u);
@@ -156,12 +157,12 @@ TEST(Boss, NineAndNineLeaveTenEachAndTheTenthStrikeEndsInFortyEightFrames) {
     while (!game.world().exists<game::objGameComplete>() && game.world().frame() < strike + 100)
         game.step();
     std::vector<long> blasts;
-    for (long f : createdIn(game, "objSmoke1"))
+    for (long f : createdFrames(game, "objSmoke1"))
         if (f > strike) blasts.push_back(f);
     std::vector<long> want;
     for (int i = 0; i < 9; ++i) want.push_back(strike + 1 + 3 + 5 * i);
     EXPECT_EQ(blasts, want) << "nine explosions 5 frames apart, the first 3 frames later";
-    EXPECT_EQ(createdIn(game, "objGameComplete"), std::vector<long>{strike + 1 + 48});
+    EXPECT_EQ(createdFrames(game, "objGameComplete"), std::vector<long>{strike + 1 + 48});
     EXPECT_FALSE(game.world().exists<game::objRobotCat>());
     EXPECT_FALSE(game.world().exists<game::objRobotEar>());
     EXPECT_FALSE(game.world().exists<game::objRocketEyes>());
@@ -216,11 +217,11 @@ TEST(Boss, ATieOfTheTenthArrivalAndTheTenthStrikeRunsBothAndLeaves) {
     EXPECT_LE(controller->baseHP, 0);
     game.step();
     EXPECT_EQ(unlockKey(dir.str(), "lvl5"), 1);
-    EXPECT_EQ(createdIn(game, "objEnding").size(), 1u);
+    EXPECT_EQ(createdFrames(game, "objEnding").size(), 1u);
     for (int f = 0; f < 10 && game.room() == game::rmGame4lvl5; ++f) game.step();
     EXPECT_EQ(game.room(), game::rmGame4Select);
     EXPECT_EQ(game.world().frame(), decided + 1 + 5);
-    EXPECT_TRUE(createdIn(game, "objGameComplete").empty());
+    EXPECT_TRUE(createdFrames(game, "objGameComplete").empty());
     EXPECT_TRUE(game.world().sound().isPlaying("sfxCopyCat")) << "a loss leaves the tune on";
 }
 

@@ -30,12 +30,4 @@ inline double houseHP(Game& game) {
     return house ? house->baseHP : -999;
 }
 
-// Frames of the trace's create events of one kind.
-inline std::vector<long> createdIn(Game& game, const std::string& kind) {
-    std::vector<long> frames;
-    for (const auto& e : game.traceOf("create"))
-        if (e["kind"] == kind) frames.push_back(e["frame"].get<long>());
-    return frames;
-}
-
 } // namespace testing_support

@@ -147,12 +147,12 @@ TEST(Waves, TwoArrivalsAreSurvivedAndTheThirdLosesInTheNextFrame) {
     for (const auto& e : game.traceOf("text"))
         if (e["frame"] == fell && e["text"] == "House integrity : -5%") shownInItsFrame = true;
     EXPECT_TRUE(shownInItsFrame);
-    EXPECT_EQ(createdIn(game, "objEnding"), std::vector<long>{fell + 1});
+    EXPECT_EQ(createdFrames(game, "objEnding"), std::vector<long>{fell + 1});
     EXPECT_EQ(game.traceOf("ad").size(), 1u) << "one ad break";
     int loseSounds = 0;
     for (const auto& e : game.traceOf("sound")) loseSounds += e.value("sound", "") == "sfxLose";
     EXPECT_EQ(loseSounds, 1);
-    EXPECT_TRUE(createdIn(game, "objLevelComplete").empty());
+    EXPECT_TRUE(createdFrames(game, "objLevelComplete").empty());
     EXPECT_EQ(unlockKey(dir.str(), "lvl2"), 0);
 }
 
@@ -185,7 +185,7 @@ TEST(Waves, AHouseThatFallsWithTheLastAttackerLosesAndUnlocksNothing) {
     ASSERT_TRUE(game.world().exists<game::objEnding>());
     EXPECT_EQ(houseHP(game), -5);
     game.step(3);
-    EXPECT_TRUE(createdIn(game, "objLevelComplete").empty());
+    EXPECT_TRUE(createdFrames(game, "objLevelComplete").empty());
     EXPECT_EQ(unlockKey(dir.str(), "lvl2"), 0);
 }
 
@@ -284,14 +284,14 @@ TEST(TimedLevel, ThreeMiceAtTenFourHundredAndEightHundredAndTheWinAtTwelveHundre
                 clearRoad(game);
             }
         }
-        std::vector<long> mice = createdIn(game, "objMouseGame4");
+        std::vector<long> mice = createdFrames(game, "objMouseGame4");
         EXPECT_EQ(mice, (std::vector<long>{10, 400, 800}));
         if (c.wins) {
-            EXPECT_EQ(createdIn(game, "objLevelComplete"), std::vector<long>{1200});
+            EXPECT_EQ(createdFrames(game, "objLevelComplete"), std::vector<long>{1200});
             EXPECT_EQ(unlockKey(dir.str(), "lvl5"), 1);
         } else {
-            EXPECT_TRUE(createdIn(game, "objLevelComplete").empty());
-            EXPECT_EQ(createdIn(game, "objEnding").size(), 1u);
+            EXPECT_TRUE(createdFrames(game, "objLevelComplete").empty());
+            EXPECT_EQ(createdFrames(game, "objEnding").size(), 1u);
             EXPECT_EQ(unlockKey(dir.str(), "lvl5"), 0);
         }
     }

@@ -39,14 +39,6 @@ class TextCanvas final : public rt::Canvas {
     std::vector<Text> texts;
 };
 
-// Frames of the trace's create events of one kind.
-inline std::vector<long> createdFrames(Game& game, const std::string& kind) {
-    std::vector<long> frames;
-    for (const auto& e : game.traceOf("create"))
-        if (e["kind"] == kind) frames.push_back(e["frame"].get<long>());
-    return frames;
-}
-
 inline std::vector<TextCanvas::Text> textsOf(Game& game) {
     TextCanvas c;
     game.world().draw(c);

@@ -116,6 +116,14 @@ inline std::string roomCaseName(const ::testing::TestParamInfo<game::RoomId>& in
     return std::string(game::kRoomNames.at(static_cast<std::size_t>(info.param)));
 }
 
+// Frames of the trace's create events of one kind.
+inline std::vector<long> createdFrames(Game& game, const std::string& kind) {
+    std::vector<long> frames;
+    for (const auto& e : game.traceOf("create"))
+        if (e["kind"] == kind) frames.push_back(e["frame"].get<long>());
+    return frames;
+}
+
 // Reads one saved value as a fresh launch would.
 inline double savedValue(const std::string& dir, const std::string& file,
                          const std::string& section, const std::string& key,

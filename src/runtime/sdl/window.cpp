@@ -44,12 +44,9 @@ bool Window::open(const std::string& title) {
         std::fprintf(stderr, "pawplay: cannot draw in the window: %s\n", SDL_GetError());
         return false;
     }
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer_, &info);
-    vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     SDL_RenderSetLogicalSize(renderer_, kCanvasWidth, kCanvasHeight);
-    target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                kCanvasWidth, kCanvasHeight);
+    target_ = SDL_CreateTexture(renderer_, kCanvasFormat, SDL_TEXTUREACCESS_TARGET, kCanvasWidth,
+                                kCanvasHeight);
     canvas_ = std::make_unique<SdlCanvas>(renderer_);
     return true;
 }

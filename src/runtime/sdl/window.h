@@ -55,7 +55,6 @@ class Window {
     std::array<SDL_FingerID, kTouchPoints> fingers_{};
     std::array<bool, kTouchPoints> fingerUsed_{};
     bool mouseDown_ = false;
-    bool vsync_ = false;
 };
 
 } // namespace rt
