@@ -49,10 +49,7 @@ struct BenchBall : rt::Instance {
 
 void BM_StressBouncers(benchmark::State& state) {
     bench::BenchGame g;
-    if (!rt::sprites().find("sprBenchBall")) {
-        rt::sprites().add(rt::SpriteDef{"sprBenchBall", 1, 16, 16});
-        rt::sprites().add(rt::SpriteDef{"sprBenchWall", 1, 100, 100, rt::SpriteDef::TopLeft});
-    }
+    bench::addBenchSprites();
     rt::World& w = g.world();
     // A quiet room (nothing in it leaves by itself), closed by four thick walls
     // just outside the canvas as the game's play areas are.
@@ -66,6 +63,72 @@ void BM_StressBouncers(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_StressBouncers)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Complexity();
+
+// Bouncers that also meet each other: every pair whose boxes overlap has an
+// event, which turns both round. 16 px boxes spread over the canvas, so each
+// meets a few others a frame.
+struct BenchFlock : rt::Instance {
+    BenchFlock() {
+        setSprite("sprBenchBall");
+        reactTo<BenchWall>();
+        reactTo<BenchFlock>();
+    }
+    void onCollision(rt::Instance& other) override {
+        if (other.solid())
+            world().bounceSolid(*this);
+        else
+            ++meetings;
+    }
+    static inline long meetings = 0;
+};
+
+void BM_SelfReacting(benchmark::State& state) {
+    bench::BenchGame g;
+    bench::addBenchSprites();
+    rt::World& w = g.world();
+    w.start(game::rmGame4Select);
+    bench::addBoundaryWalls<BenchWall>(w);
+    for (int i = 0; i < state.range(0); ++i)
+        w.create<BenchFlock>(w.random().real(20, 1004), w.random().real(20, 748))
+            .setMotion(w.random().real(0, 360), w.random().real(2, 8));
+    BenchFlock::meetings = 0;
+    for (auto _ : state) w.runFrame();
+    state.counters["meetings/frame"] =
+        benchmark::Counter(double(BenchFlock::meetings) / double(state.iterations()));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_SelfReacting)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Complexity();
+
+// 1000 bouncers in a room whose border is built of small bricks (16 px, a
+// band of 1000 just outside the canvas) instead of four big walls: with the
+// broad phase each bouncer tests the bricks near it, not all of them.
+void BM_BouncersAmongWalls(benchmark::State& state) {
+    bench::BenchGame g;
+    bench::addBenchSprites();
+    rt::World& w = g.world();
+    w.start(game::rmGame4Select);
+    bench::addBoundaryWalls<BenchWall>(w);
+    const int bricks = static_cast<int>(state.range(0));
+    int laid = 0;
+    // Rings of bricks round the canvas, from the inside out.
+    for (int ring = 0; laid < bricks; ++ring) {
+        const int cols = 64 + 2 * (ring + 1), rows = 48 + 2 * (ring + 1);
+        const double left = -16.0 * (ring + 1), top = -16.0 * (ring + 1);
+        for (int i = 0; i < cols * rows && laid < bricks; ++i) {
+            const int cx = i % cols, cy = i / cols;
+            if (cx != 0 && cx != cols - 1 && cy != 0 && cy != rows - 1) continue;
+            auto& b = w.create<BenchWall>(left + 16.0 * cx, top + 16.0 * cy);
+            b.xscale = b.yscale = 0.16;
+            ++laid;
+        }
+    }
+    for (int i = 0; i < 1000; ++i)
+        w.create<BenchBall>(w.random().real(20, 1004), w.random().real(20, 748))
+            .setMotion(w.random().real(0, 360), w.random().real(2, 20));
+    for (auto _ : state) w.runFrame();
+    state.SetLabel(std::to_string(bricks + 4) + " walls");
+}
+BENCHMARK(BM_BouncersAmongWalls)->Arg(0)->Arg(1000);
 
 void BM_RenderRoom(benchmark::State& state) {
     bench::BenchGame g;

@@ -26,6 +26,13 @@ struct BenchGame {
     rt::Session session;
 };
 
+// The stress scenes' two pictures: a 16 px ball and a 100 px wall block.
+inline void addBenchSprites() {
+    if (rt::sprites().find("sprBenchBall")) return;
+    rt::sprites().add(rt::SpriteDef{"sprBenchBall", 1, 16, 16});
+    rt::sprites().add(rt::SpriteDef{"sprBenchWall", 1, 100, 100, rt::SpriteDef::TopLeft});
+}
+
 // Four thick walls of kind Wall (a 100 px block, top-left origin) just
 // outside the canvas, closing the bouncers' room as the game's play areas are.
 template <class Wall> void addBoundaryWalls(rt::World& w) {

@@ -84,6 +84,37 @@ enum EventBit : unsigned {
 class Instance;
 template <class T> constexpr unsigned eventsOf();
 
+// A value of an instance's place or look that the collision box depends on.
+// Writing a new value tells the instance, so that its box and its place in
+// the collision grids follow it instead of being recomputed for every pair.
+// Reads are plain: it converts to its value.
+template <class T> class Watched {
+  public:
+    Watched(Instance* owner, T value) : owner_(owner), value_(value) {}
+    Watched(const Watched&) = delete;
+    Watched& operator=(const Watched& other) { return *this = other.value_; }
+    Watched& operator=(T value) {
+        // NaN never equals itself, so it always counts as a change.
+        if (!(value == value_)) {
+            value_ = value;
+            changed();
+        }
+        return *this;
+    }
+    operator T() const { return value_; }
+    T get() const { return value_; }
+    T operator->() const requires std::is_pointer_v<T> { return value_; }
+    Watched& operator+=(T d) requires std::is_arithmetic_v<T> { return *this = value_ + d; }
+    Watched& operator-=(T d) requires std::is_arithmetic_v<T> { return *this = value_ - d; }
+    Watched& operator*=(T d) requires std::is_arithmetic_v<T> { return *this = value_ * d; }
+    Watched& operator/=(T d) requires std::is_arithmetic_v<T> { return *this = value_ / d; }
+
+  private:
+    inline void changed();
+    Instance* owner_;
+    T value_;
+};
+
 class Instance {
   public:
     Instance() = default;
@@ -113,7 +144,7 @@ class Instance {
 
     // Position and motion. Speed and direction stay consistent with the
     // horizontal and vertical speeds, whichever pair is set.
-    double x = 0, y = 0;
+    Watched<double> x{this, 0}, y{this, 0};
     double xprevious = 0, yprevious = 0;
     double xstart = 0, ystart = 0;
     double hspeed() const { return hspeed_; }
@@ -127,12 +158,12 @@ class Instance {
     void setMotion(double directionDegrees, double speed);
 
     // Looks.
-    const Sprite* sprite = nullptr;
+    Watched<const Sprite*> sprite{this, nullptr};
     void setSprite(std::string_view name) { sprite = &sprites().get(name); }
     double imageIndex = 0;
     double imageSpeed = 1;
     int frame() const;
-    double xscale = 1, yscale = 1;
+    Watched<double> xscale{this, 1}, yscale{this, 1};
     double angle = 0; // drawing angle, degrees counter-clockwise
     Color tint = kWhite;
     double alpha = 1;
@@ -156,21 +187,26 @@ class Instance {
     double pathSpeed = 0;    // pixels per frame
     PathEnd pathEnd = PathEnd::Stop;
 
-    // Collision box in room coordinates (the sprite's box, scaled, not rotated).
-    bool hasBox() const { return sprite != nullptr; }
-    // Inline: the collision pass asks for boxes once for every pair it tests.
-    Rect box() const {
-        Rect r{x, y, x, y};
-        boxAt(x, y, r);
-        return r;
+    // Collision box in room coordinates (the sprite's box, scaled, not
+    // rotated), kept until the place or the look changes.
+    bool hasBox() const { return sprite.get() != nullptr; }
+    const Rect& box() const {
+        if (boxStale_) {
+            box_ = Rect{x, y, x, y};
+            boxAt(x, y, box_);
+            boxStale_ = false;
+        }
+        return box_;
     }
     bool boxAt(double px, double py, Rect& out) const {
-        if (!sprite) return false;
-        const Rect& b = sprite->box;
-        double l = px + (b.left - sprite->originX) * xscale;
-        double r = px + (b.right - sprite->originX) * xscale;
-        double t = py + (b.top - sprite->originY) * yscale;
-        double bo = py + (b.bottom - sprite->originY) * yscale;
+        const Sprite* s = sprite;
+        if (!s) return false;
+        const Rect& b = s->box;
+        const double sx = xscale, sy = yscale;
+        double l = px + (b.left - s->originX) * sx;
+        double r = px + (b.right - s->originX) * sx;
+        double t = py + (b.top - s->originY) * sy;
+        double bo = py + (b.bottom - s->originY) * sy;
         if (l > r) std::swap(l, r);
         if (t > bo) std::swap(t, bo);
         out = {l, t, r, bo};
@@ -186,7 +222,19 @@ class Instance {
 
   private:
     friend class World;
+    friend class BoxGrid;
     template <class T> friend constexpr unsigned eventsOf();
+    template <class T> friend class Watched;
+    // The place or the look changed: the box is recomputed when next asked
+    // for, and the world hears of it once until it next brings its grids up
+    // to date.
+    void moved() {
+        boxStale_ = true;
+        if (!listed_ && movedList_) {
+            listed_ = true;
+            movedList_->push_back(this);
+        }
+    }
     void followPath();
     void directionFromMotion(double dx, double dy);
 
@@ -202,7 +250,18 @@ class Instance {
     double pathOffsetX_ = 0, pathOffsetY_ = 0;
     std::uint64_t serial_ = 0;
     unsigned events_ = ~0u; // EventBit, every event until the world knows the kind
+
+    mutable Rect box_;
+    mutable bool boxStale_ = true;
+    bool listed_ = false;                         // in *movedList_
+    std::vector<Instance*>* movedList_ = nullptr; // the world's, once in a world
+    std::size_t kindPos_ = 0;                     // place in the world's list of its kind
+    int gridSlot_[2] = {-1, -1};                  // entries in the kind's and the solids' grids
 };
+
+template <class T> void Watched<T>::changed() {
+    owner_->moved();
+}
 
 // A handler a kind does not override has the type of Instance's own.
 template <class T> constexpr unsigned eventsOf() {

@@ -4,12 +4,16 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "runtime/box_grid.h"
 #include "runtime/ini_store.h"
 #include "runtime/mixer.h"
 #include "runtime/physics.h"
 #include "runtime/real.h"
 
 namespace rt {
+namespace {
+constexpr int kKindSlot = 0, kSolidSlot = 1;
+} // namespace
 
 // ---- sounds -----------------------------------------------------------------
 
@@ -146,8 +150,12 @@ void World::adopt(std::unique_ptr<Instance> owned, KindId kind, double x, double
         byKind_.resize(k + 1);
         liveByKind_.resize(k + 1);
     }
+    in.kindPos_ = byKind_[k].size();
     byKind_[k].push_back(&in);
     ++liveByKind_[k];
+    in.movedList_ = &moved_;
+    in.listed_ = false;
+    in.moved(); // the grids take it in when next used
     order_.push_back(std::move(owned));
     ++live_;
     peak_ = std::max(peak_, live_);
@@ -160,8 +168,8 @@ void World::traceCreate(const Instance& who) {
     if (!t) return;
     TraceEvent e = t->event(frame_, "create");
     e["kind"] = who.kindName();
-    e["x"] = who.x;
-    e["y"] = who.y;
+    e["x"] = who.x.get();
+    e["y"] = who.y.get();
     e["sprite"] = who.sprite ? who.sprite->name : "";
     e["image"] = who.frame();
     if (who.hasBox()) {
@@ -182,14 +190,29 @@ void World::solidChanged(Instance& who) {
         solids_.push_back(&who);
     else
         solids_.erase(std::remove(solids_.begin(), solids_.end(), &who), solids_.end());
+    if (solidGrid_) {
+        if (who.solid_)
+            solidGrid_->place(who);
+        else
+            solidGrid_->remove(who);
+    }
 }
 
 void World::reap() {
     if (!anyRemoved_) return;
     anyRemoved_ = false;
     auto gone = [](const Instance* p) { return p->removed_; };
-    for (auto& list : byKind_)
+    moved_.erase(std::remove_if(moved_.begin(), moved_.end(), gone), moved_.end());
+    for (auto& p : order_) {
+        if (!p->removed_) continue;
+        if (solidGrid_) solidGrid_->remove(*p);
+        const auto k = static_cast<std::size_t>(p->kind_);
+        if (k < kindGrids_.size() && kindGrids_[k]) kindGrids_[k]->remove(*p);
+    }
+    for (auto& list : byKind_) {
         list.erase(std::remove_if(list.begin(), list.end(), gone), list.end());
+        for (std::size_t i = 0; i < list.size(); ++i) list[i]->kindPos_ = i;
+    }
     solids_.erase(std::remove_if(solids_.begin(), solids_.end(), gone), solids_.end());
     drawOrder_.clear();
     drawOrderDirty_ = true;
@@ -212,7 +235,10 @@ void World::clearRoom() {
     tweens_.clear();
     drawOrder_.clear();
     solids_.clear();
+    kindGrids_.clear();
+    solidGrid_.reset();
     order_.clear();
+    moved_.clear();
     for (auto& list : byKind_) list.clear();
     std::fill(liveByKind_.begin(), liveByKind_.end(), 0);
     live_ = 0;
@@ -326,30 +352,126 @@ void World::runMotion() {
     }
 }
 
+// Each instance in creation order meets, for each kind it reacts to in the
+// order it named them, the instances of that kind whose boxes overlap its own,
+// in their creation order, as the boxes stand when each pair is tested: a
+// handler may move, create or remove instances, and the pairs after it see
+// that. The grids narrow the search without changing that order.
 void World::runCollisions() {
     each([this](Instance& in) {
-        for (const KindId k : in.reacts_) {
+        // Index loop: a handler may add kinds to react to.
+        for (std::size_t r = 0; r < in.reacts_.size(); ++r) {
+            const KindId k = in.reacts_[r];
             const std::vector<Instance*>* others = list(k);
             if (!others || others->empty()) continue;
-            Rect mine;
-            if (!in.boxAt(in.x, in.y, mine)) return;
-            // Index loop: a handler may create instances of the same kind.
-            for (std::size_t j = 0; j < others->size(); ++j) {
-                Instance* o = (*others)[j];
-                if (o == &in || o->removed_ || !o->hasBox()) continue;
-                if (!mine.overlaps(o->box())) continue;
-                if (o->solid_) {
-                    // Back to where it stood before this frame's motion.
-                    in.x = in.xprevious;
-                    in.y = in.yprevious;
-                }
-                in.onCollision(*o);
-                if (in.removed_) return;
-                in.boxAt(in.x, in.y, mine);
-            }
+            if (!in.hasBox()) return;
+            BoxGrid* grid = others->size() >= gridFrom_ ? kindGrid(k) : nullptr;
+            if (!(grid ? collideByGrid(in, *grid) : collideDirect(in, k))) return;
         }
     });
     runPhysicsTouches();
+}
+
+// One collision event; false when it removed the instance.
+bool World::meet(Instance& in, Instance& other) {
+    if (other.solid_) {
+        // Back to where it stood before this frame's motion.
+        in.x = in.xprevious;
+        in.y = in.yprevious;
+    }
+    in.onCollision(other);
+    return !in.removed_;
+}
+
+bool World::collideDirect(Instance& in, KindId kind) {
+    Rect mine = in.box();
+    // Index loop, the list asked for anew: a handler may create instances.
+    for (std::size_t j = 0; j < list(kind)->size(); ++j) {
+        Instance* o = (*list(kind))[j];
+        if (o == &in || o->removed_ || !o->hasBox()) continue;
+        if (!mine.overlaps(o->box())) continue;
+        if (!meet(in, *o)) return false;
+        if (in.hasBox()) mine = in.box();
+    }
+    return true;
+}
+
+bool World::collideByGrid(Instance& in, BoxGrid& grid) {
+    Rect mine = in.box();
+    std::size_t from = 0; // the next place in the kind's list to test
+    for (;;) {
+        catchUpGrids();
+        candidates_.clear();
+        grid.query(mine, [&](Instance& o) {
+            if (o.kindPos_ >= from) candidates_.push_back(&o);
+        });
+        std::sort(candidates_.begin(), candidates_.end(),
+                  [](const Instance* a, const Instance* b) { return a->kindPos_ < b->kindPos_; });
+        bool again = false;
+        for (std::size_t c = 0; c < candidates_.size(); ++c) {
+            Instance* o = candidates_[c];
+            if (o == &in || o->removed_ || !o->hasBox()) continue;
+            if (!mine.overlaps(o->box())) continue;
+            if (!meet(in, *o)) return false;
+            if (in.hasBox()) mine = in.box();
+            from = o->kindPos_ + 1;
+            // Something moved, changed its look or was created: ask again.
+            if (!moved_.empty()) {
+                again = true;
+                break;
+            }
+        }
+        if (!again) return true;
+    }
+}
+
+std::unique_ptr<BoxGrid> World::makeGrid(int slot, const std::vector<Instance*>& members) const {
+    std::vector<double> sides;
+    for (const Instance* in : members) {
+        if (in->removed_ || !in->hasBox()) continue;
+        const Rect& b = in->box();
+        sides.push_back((b.right - b.left + b.bottom - b.top) / 2);
+    }
+    double side = 0;
+    if (!sides.empty()) {
+        auto mid = sides.begin() + static_cast<std::ptrdiff_t>(sides.size() / 2);
+        std::nth_element(sides.begin(), mid, sides.end());
+        side = *mid;
+    }
+    const RoomDef& def = roomDef();
+    auto grid = std::make_unique<BoxGrid>(slot, BoxGrid::cellFor(side), def.width, def.height);
+    for (Instance* in : members)
+        if (!in->removed_) grid->place(*in);
+    return grid;
+}
+
+BoxGrid* World::kindGrid(KindId kind) const {
+    const auto k = static_cast<std::size_t>(kind);
+    if (kindGrids_.size() <= k) kindGrids_.resize(k + 1);
+    if (!kindGrids_[k]) {
+        catchUpGrids();
+        kindGrids_[k] = makeGrid(kKindSlot, byKind_[k]);
+    }
+    return kindGrids_[k].get();
+}
+
+BoxGrid* World::solidGrid() const {
+    if (!solidGrid_) {
+        catchUpGrids();
+        solidGrid_ = makeGrid(kSolidSlot, solids_);
+    }
+    return solidGrid_.get();
+}
+
+void World::catchUpGrids() const {
+    for (Instance* in : moved_) {
+        in->listed_ = false;
+        if (in->removed_) continue;
+        const auto k = static_cast<std::size_t>(in->kind_);
+        if (k < kindGrids_.size() && kindGrids_[k]) kindGrids_[k]->place(*in);
+        if (in->solid_ && solidGrid_) solidGrid_->place(*in);
+    }
+    moved_.clear();
 }
 
 void World::runPhysicsTouches() {
@@ -448,9 +570,19 @@ void World::runTweens() {
 bool World::placeFree(const Instance& self, double px, double py) const {
     Rect mine;
     if (!self.boxAt(px, py, mine)) return true;
-    for (const Instance* s : solids_)
-        if (s != &self && !s->removed_ && s->hasBox() && mine.overlaps(s->box())) return false;
-    return true;
+    auto blocks = [&](const Instance& s) {
+        return &s != &self && !s.removed_ && s.solid_ && s.hasBox() && mine.overlaps(s.box());
+    };
+    if (solids_.size() < gridFrom_) {
+        for (const Instance* s : solids_)
+            if (blocks(*s)) return false;
+        return true;
+    }
+    BoxGrid* grid = solidGrid();
+    catchUpGrids();
+    bool free = true;
+    grid->query(mine, [&](Instance& s) { free = free && !blocks(s); });
+    return free;
 }
 
 // The plain bounce: reverse whichever component of the motion would carry the

@@ -2,6 +2,7 @@
 // The world runs one room at a time: it owns the instances, runs the frame in
 // its fixed order and carries out room changes at the end of a frame.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@ namespace rt {
 class Mixer;
 class IniStorage;
 class Physics;
+class BoxGrid;
 
 // Instances of one kind, in creation order, skipping removed ones.
 template <class T> class KindRange {
@@ -145,6 +147,10 @@ class World {
                   HAlign h = HAlign::Left, VAlign v = VAlign::Top, bool turned = false,
                   double alpha = 1);
 
+    // The broad phase narrows collision and place tests to nearby boxes
+    // without changing any outcome or order; off, every pair is tested.
+    void setBroadPhase(bool on) { gridFrom_ = on ? kGridFrom : SIZE_MAX; }
+
     // Motion helpers.
     bool placeFree(const Instance& self, double px, double py) const;
     void bounceSolid(Instance& self);
@@ -199,6 +205,16 @@ class World {
     void runTaps();
     void runMotion();
     void runCollisions();
+    bool collideDirect(Instance& in, KindId kind);
+    bool collideByGrid(Instance& in, BoxGrid& grid);
+    bool meet(Instance& in, Instance& other);
+    // The broad phase: a grid for each kind with many instances that others
+    // react to, and one for the solids; brought up to date from the
+    // instances that moved since, before each use.
+    BoxGrid* kindGrid(KindId kind) const;
+    BoxGrid* solidGrid() const;
+    std::unique_ptr<BoxGrid> makeGrid(int slot, const std::vector<Instance*>& members) const;
+    void catchUpGrids() const;
     void runOutside();
     void runAnimation();
     void runTweens();
@@ -230,6 +246,13 @@ class World {
     std::vector<std::vector<Instance*>> byKind_;
     std::vector<int> liveByKind_;
     std::vector<Instance*> solids_;
+    mutable std::vector<Instance*> moved_; // since the grids were last brought up to date
+    mutable std::vector<std::unique_ptr<BoxGrid>> kindGrids_;
+    mutable std::unique_ptr<BoxGrid> solidGrid_;
+    std::vector<Instance*> candidates_;
+    // Below this many instances a plain scan is cheaper than a grid.
+    static constexpr std::size_t kGridFrom = 12;
+    std::size_t gridFrom_ = kGridFrom;
     int live_ = 0, peak_ = 0;
     bool anyRemoved_ = false;
     std::uint64_t serial_ = 0;

@@ -186,8 +186,8 @@ TEST(Results, TheRecordCatNeverShrinksPastHalfItsSize) {
     double smallest = 1, largest = 1;
     for (int f = 0; f < 30 * 60 * 10; ++f) {
         game.step();
-        smallest = std::min(smallest, cat.xscale);
-        largest = std::max(largest, cat.xscale);
+        smallest = std::min(smallest, cat.xscale.get());
+        largest = std::max(largest, cat.xscale.get());
     }
     EXPECT_NEAR(smallest, 0.5, 1e-9);
     EXPECT_NEAR(largest, 2.8, 1e-9);

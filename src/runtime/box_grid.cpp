@@ -1,0 +1,86 @@
+#include "runtime/box_grid.h"
+
+#include <algorithm>
+
+#include "runtime/instance.h"
+
+namespace rt {
+namespace {
+int cellCount(double extent, double cell) {
+    // A cell beyond each side for the boxes that stand out of the room; at
+    // most 256 a side, so that a huge room cannot ask for a huge grid.
+    const double n = std::ceil(std::max(extent, 1.0) / cell) + 1;
+    return static_cast<int>(std::clamp(n, 1.0, 256.0));
+}
+} // namespace
+
+double BoxGrid::cellFor(double meanSide) {
+    // Twice a typical box: most boxes meet one to four cells.
+    if (!(meanSide > 0)) return 64;
+    return std::clamp(2 * meanSide, 16.0, 256.0);
+}
+
+BoxGrid::BoxGrid(int slot, double cell, double width, double height)
+    : slot_(slot), inverseCell_(1 / cell), marginX_(std::max(width, 1.0) / 4),
+      marginY_(std::max(height, 1.0) / 4), cols_(cellCount(width * 1.5, cell)),
+      rows_(cellCount(height * 1.5, cell)),
+      cells_(static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_)) {}
+
+void BoxGrid::link(int id) {
+    const Cells& c = entries_[static_cast<std::size_t>(id)].cells;
+    for (int cy = c.y0; cy <= c.y1; ++cy)
+        for (int cx = c.x0; cx <= c.x1; ++cx)
+            cells_[static_cast<std::size_t>(cy * cols_ + cx)].push_back(id);
+}
+
+void BoxGrid::unlink(int id) {
+    const Cells& c = entries_[static_cast<std::size_t>(id)].cells;
+    for (int cy = c.y0; cy <= c.y1; ++cy) {
+        for (int cx = c.x0; cx <= c.x1; ++cx) {
+            std::vector<int>& cell = cells_[static_cast<std::size_t>(cy * cols_ + cx)];
+            const auto it = std::find(cell.begin(), cell.end(), id);
+            if (it == cell.end()) continue;
+            *it = cell.back();
+            cell.pop_back();
+        }
+    }
+}
+
+void BoxGrid::place(Instance& in) {
+    if (!in.hasBox()) {
+        remove(in);
+        return;
+    }
+    const Cells cells = cellsOf(in.box());
+    int& id = in.gridSlot_[slot_];
+    if (id >= 0) {
+        Entry& e = entries_[static_cast<std::size_t>(id)];
+        if (e.cells == cells) return;
+        unlink(id);
+        e.cells = cells;
+        link(id);
+        return;
+    }
+    if (!free_.empty()) {
+        id = free_.back();
+        free_.pop_back();
+    } else {
+        id = static_cast<int>(entries_.size());
+        entries_.emplace_back();
+    }
+    Entry& e = entries_[static_cast<std::size_t>(id)];
+    e.who = &in;
+    e.cells = cells;
+    link(id);
+}
+
+void BoxGrid::remove(Instance& in) {
+    int& id = in.gridSlot_[slot_];
+    if (id < 0) return;
+    unlink(id);
+    entries_[static_cast<std::size_t>(id)].who = nullptr;
+    free_.push_back(id);
+    id = -1;
+}
+
+} // namespace rt
