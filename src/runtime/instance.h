@@ -17,6 +17,7 @@
 namespace rt {
 
 class World;
+class Instance;
 inline constexpr int kTimers = 12;
 
 // An instance's twelve timers. A timer set to N > 0 in frame F fires once, in
@@ -57,16 +58,26 @@ class Timers {
         }
         setNow_ |= bit;
         running_ = frames > 0 ? running_ | bit : running_ & ~bit;
+        // The timer pass visits only instances with a running timer; the
+        // world takes this one into its list at the next timer pass.
+        if (running_ != 0 && !listed_ && joining_) {
+            listed_ = true;
+            joining_->push_back(owner_);
+        }
     }
     // Set in frame `now` before or during its timer phase: such a timer is
     // not counted down in that frame, so it does not fire a frame early.
     bool setIn(std::size_t i, long now) const { return setFrame_ == now && (setNow_ >> i & 1u); }
 
-    std::array<double, kTimers> left_;
+    // The timer pass reads `running_` of every instance: it comes first.
     unsigned running_ = 0; // a bit for each timer counting down: most instances have none
     unsigned setNow_ = 0;  // a bit for each timer set in frame setFrame_
+    bool listed_ = false;  // in the world's timer list, or joining it
     long setFrame_ = 0;
     const long* clock_ = nullptr; // the world's frame counter, once the instance is in a world
+    std::vector<Instance*>* joining_ = nullptr; // the world's, once the instance is in a world
+    Instance* owner_ = nullptr;
+    std::array<double, kTimers> left_;
 };
 
 // The events a kind has, found from which handlers it overrides, so that a
@@ -116,6 +127,21 @@ template <class T> class Watched {
 };
 
 class Instance {
+    // What the frame's passes over every instance read, first and together
+    // with the place and the look below, so that a pass reads few cache
+    // lines of each instance.
+    unsigned events_ = ~0u; // EventBit, every event until the world knows the kind
+    bool removed_ = false;
+    bool solid_ = false;
+    bool outside_ = false;
+    mutable bool boxStale_ = true;
+    bool listed_ = false; // in *movedList_
+    double hspeed_ = 0, vspeed_ = 0;
+    const Path* path_ = nullptr;
+    std::vector<KindId> reacts_;
+    mutable Rect box_;
+    std::vector<Instance*>* movedList_ = nullptr; // the world's, once in a world
+
   public:
     Instance() = default;
     virtual ~Instance() = default;
@@ -240,23 +266,13 @@ class Instance {
 
     World* world_ = nullptr;
     KindId kind_ = -1;
-    bool removed_ = false;
-    bool solid_ = false;
-    bool outside_ = false;
-    double hspeed_ = 0, vspeed_ = 0, speed_ = 0, direction_ = 0;
-    std::vector<KindId> reacts_;
-    const Path* path_ = nullptr;
     bool pathAbsolute_ = true;
     double pathOffsetX_ = 0, pathOffsetY_ = 0;
+    double speed_ = 0, direction_ = 0;
     std::uint64_t serial_ = 0;
-    unsigned events_ = ~0u; // EventBit, every event until the world knows the kind
 
-    mutable Rect box_;
-    mutable bool boxStale_ = true;
-    bool listed_ = false;                         // in *movedList_
-    std::vector<Instance*>* movedList_ = nullptr; // the world's, once in a world
-    std::size_t kindPos_ = 0;                     // place in the world's list of its kind
-    int gridSlot_[2] = {-1, -1};                  // entries in the kind's and the solids' grids
+    std::size_t kindPos_ = 0;    // place in the world's list of its kind
+    int gridSlot_[2] = {-1, -1}; // entries in the kind's and the solids' grids
 };
 
 template <class T> void Watched<T>::changed() {

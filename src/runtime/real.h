@@ -33,6 +33,9 @@ inline bool atMost(double a, double b) {
 
 // The whole number a stepped value means, when it is within a hair of one.
 inline double snapWhole(double v) {
+    // Whole already (the common case, such as a picture index stepped by 1):
+    // nothing to snap, and no rounding call.
+    if (std::abs(v) < 0x1p52 && v == static_cast<double>(static_cast<long long>(v))) return v;
     const double r = std::round(v);
     return std::abs(v - r) <= kRealSlack * std::max(1.0, std::abs(v)) ? r : v;
 }

@@ -145,6 +145,15 @@ void World::adopt(std::unique_ptr<Instance> owned, KindId kind, double x, double
     in.timer.clock_ = &frame_;
     in.timer.setFrame_ = frame_;
     in.timer.setNow_ = (1u << kTimers) - 1;
+    in.timer.owner_ = &in;
+    in.timer.joining_ = &timedJoining_;
+    in.timer.listed_ = false;
+    if (in.timer.running_ != 0) {
+        in.timer.listed_ = true;
+        timedJoining_.push_back(&in);
+    }
+    for (int e = 0; e < kEventLists; ++e)
+        if (in.events_ & (1u << e)) withEvent_[static_cast<std::size_t>(e)].push_back(&in);
     const auto k = static_cast<std::size_t>(kind);
     if (byKind_.size() <= k) {
         byKind_.resize(k + 1);
@@ -159,7 +168,7 @@ void World::adopt(std::unique_ptr<Instance> owned, KindId kind, double x, double
     order_.push_back(std::move(owned));
     ++live_;
     peak_ = std::max(peak_, live_);
-    drawOrderDirty_ = true;
+    drawOrderDirty_ = ownDrawOrderDirty_ = true;
     if (in.solid_) solids_.push_back(&in);
 }
 
@@ -203,6 +212,11 @@ void World::reap() {
     anyRemoved_ = false;
     auto gone = [](const Instance* p) { return p->removed_; };
     moved_.erase(std::remove_if(moved_.begin(), moved_.end(), gone), moved_.end());
+    for (auto& list : withEvent_)
+        list.erase(std::remove_if(list.begin(), list.end(), gone), list.end());
+    timed_.erase(std::remove_if(timed_.begin(), timed_.end(), gone), timed_.end());
+    timedJoining_.erase(std::remove_if(timedJoining_.begin(), timedJoining_.end(), gone),
+                        timedJoining_.end());
     for (auto& p : order_) {
         if (!p->removed_) continue;
         if (solidGrid_) solidGrid_->remove(*p);
@@ -215,7 +229,8 @@ void World::reap() {
     }
     solids_.erase(std::remove_if(solids_.begin(), solids_.end(), gone), solids_.end());
     drawOrder_.clear();
-    drawOrderDirty_ = true;
+    ownDrawOrder_.clear();
+    drawOrderDirty_ = ownDrawOrderDirty_ = true;
     tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(),
                                  [](const Tween& t) { return t.who->removed_; }),
                   tweens_.end());
@@ -234,7 +249,11 @@ void World::clearRoom() {
         if (!order_[i]->removed_) order_[i]->onRoomEnd();
     tweens_.clear();
     drawOrder_.clear();
+    ownDrawOrder_.clear();
     solids_.clear();
+    for (auto& list : withEvent_) list.clear();
+    timed_.clear();
+    timedJoining_.clear();
     kindGrids_.clear();
     solidGrid_.reset();
     order_.clear();
@@ -297,32 +316,55 @@ void World::step() {
 
 void World::runTimers() {
     const long now = frame_;
-    each([now](Instance& in) {
-        // Count every timer down first, then fire the due ones. A timer set
-        // in this frame, before this phase or by an earlier timer's event of
-        // any instance, waits for the next frame's count.
-        Timers& timers = in.timer;
-        if (timers.running_ == 0) return;
-        std::array<bool, kTimers> due{};
-        bool any = false;
-        for (std::size_t i = 0; i < kTimers; ++i) {
-            double& t = timers.left_[i];
-            if (t <= 0 || timers.setIn(i, now)) continue;
-            t -= 1;
-            if (t <= 0) {
-                t = -1;
-                timers.running_ &= ~(1u << i);
-                due[i] = any = true;
-            }
+    // Those whose first timer was set since the last pass join in creation order.
+    if (!timedJoining_.empty()) {
+        auto older = [](const Instance* a, const Instance* b) { return a->serial_ < b->serial_; };
+        std::sort(timedJoining_.begin(), timedJoining_.end(), older);
+        const auto middle = static_cast<std::ptrdiff_t>(timed_.size());
+        timed_.insert(timed_.end(), timedJoining_.begin(), timedJoining_.end());
+        std::inplace_merge(timed_.begin(), timed_.begin() + middle, timed_.end(), older);
+        timedJoining_.clear();
+    }
+    // Timers set during this pass were set in this frame: they wait for the
+    // next frame's count, so an instance that joins now has nothing to do
+    // in this pass and joins at the next.
+    std::size_t kept = 0;
+    for (std::size_t n = 0; n < timed_.size(); ++n) {
+        Instance& in = *timed_[n];
+        if (!in.removed_) tickTimers(in, now);
+        if (!in.removed_ && in.timer.running_ != 0)
+            timed_[kept++] = &in;
+        else
+            in.timer.listed_ = false;
+    }
+    timed_.resize(kept);
+}
+
+void World::tickTimers(Instance& in, long now) {
+    // Count every timer down first, then fire the due ones. A timer set in
+    // this frame, before this phase or by an earlier timer's event of any
+    // instance, waits for the next frame's count.
+    Timers& timers = in.timer;
+    if (timers.running_ == 0) return;
+    std::array<bool, kTimers> due{};
+    bool any = false;
+    for (std::size_t i = 0; i < kTimers; ++i) {
+        double& t = timers.left_[i];
+        if (t <= 0 || timers.setIn(i, now)) continue;
+        t -= 1;
+        if (t <= 0) {
+            t = -1;
+            timers.running_ &= ~(1u << i);
+            due[i] = any = true;
         }
-        if (!any) return;
-        for (std::size_t i = 0; i < kTimers; ++i) {
-            // A handler that set a due timer again, or stopped it, has the last word.
-            if (!due[i] || timers.setIn(i, now)) continue;
-            in.onTimer(static_cast<int>(i));
-            if (in.removed_) return;
-        }
-    });
+    }
+    if (!any) return;
+    for (std::size_t i = 0; i < kTimers; ++i) {
+        // A handler that set a due timer again, or stopped it, has the last word.
+        if (!due[i] || timers.setIn(i, now)) continue;
+        in.onTimer(static_cast<int>(i));
+        if (in.removed_) return;
+    }
 }
 
 void World::runTaps() {
@@ -384,13 +426,17 @@ bool World::meet(Instance& in, Instance& other) {
 }
 
 bool World::collideDirect(Instance& in, KindId kind) {
+    const auto k = static_cast<std::size_t>(kind);
     Rect mine = in.box();
-    // Index loop, the list asked for anew: a handler may create instances.
-    for (std::size_t j = 0; j < list(kind)->size(); ++j) {
-        Instance* o = (*list(kind))[j];
+    // Index loop: a handler may create instances, and the list is asked for
+    // anew after one, which may have added kinds.
+    const std::vector<Instance*>* others = &byKind_[k];
+    for (std::size_t j = 0; j < others->size(); ++j) {
+        Instance* o = (*others)[j];
         if (o == &in || o->removed_ || !o->hasBox()) continue;
         if (!mine.overlaps(o->box())) continue;
         if (!meet(in, *o)) return false;
+        others = &byKind_[k];
         if (in.hasBox()) mine = in.box();
     }
     return true;
@@ -510,7 +556,10 @@ void World::runAnimation() {
         // picture they mean, so eight pictures at 0.8 end in the tenth frame.
         in.imageIndex = snapWhole(in.imageIndex + in.imageSpeed);
         if (in.imageIndex >= n) {
-            in.imageIndex -= n * std::floor(in.imageIndex / n);
+            // One picture and a whole index: the wrap is back to 0.
+            const bool whole = n == 1 && in.imageIndex < 0x1p52 &&
+                               in.imageIndex == double(static_cast<long long>(in.imageIndex));
+            in.imageIndex = whole ? 0.0 : in.imageIndex - n * std::floor(in.imageIndex / n);
             if (in.events_ & kHasAnimationEnd) in.onAnimationEnd();
         } else if (in.imageIndex < 0) {
             in.imageIndex += n * std::ceil(-in.imageIndex / n);
@@ -614,27 +663,30 @@ void World::draw(Canvas& canvas) {
     if (backdrop_)
         drawSprite(*backdrop_, 0, viewX + backdrop_->originX, viewY + backdrop_->originY);
 
-    if (drawOrderDirty_) {
-        drawOrder_.clear();
+    // On a canvas that draws nothing, only kinds with draw events of their
+    // own have anything to do (texts to trace, readouts to read); among
+    // themselves they keep the order of the whole drawing.
+    const bool real = canvas.real();
+    std::vector<Instance*>& order = real ? drawOrder_ : ownDrawOrder_;
+    bool& dirty = real ? drawOrderDirty_ : ownDrawOrderDirty_;
+    if (dirty) {
+        order.clear();
         for (auto& p : order_)
-            if (!p->removed_) drawOrder_.push_back(p.get());
-        drawOrderDirty_ = false;
+            if (!p->removed_ && (real || (p->events_ & kHasDraw))) order.push_back(p.get());
+        dirty = false;
     }
     // Deeper instances first; equal depths keep creation order. Depths rarely
     // change, so the common case is one check of an already sorted list.
     auto deeper = [](const Instance* a, const Instance* b) {
         return a->depth != b->depth ? a->depth > b->depth : a->serial_ < b->serial_;
     };
-    if (!std::is_sorted(drawOrder_.begin(), drawOrder_.end(), deeper))
-        std::sort(drawOrder_.begin(), drawOrder_.end(), deeper);
+    if (!std::is_sorted(order.begin(), order.end(), deeper))
+        std::sort(order.begin(), order.end(), deeper);
 
     const bool textTrace = trace() && trace()->withText();
     texts_.clear();
-    // On a canvas that draws nothing, only kinds with draw events of their
-    // own have anything to do (texts to trace, readouts to read).
-    const unsigned drawing = canvas.real() ? ~0u : kHasDraw;
-    for (Instance* in : drawOrder_)
-        if ((in->events_ & drawing) && !in->removed_ && in->visible) in->onDraw();
+    for (Instance* in : order)
+        if (!in->removed_ && in->visible) in->onDraw();
     canvas.end();
     canvas_ = &nullCanvas_;
 

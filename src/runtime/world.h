@@ -2,6 +2,8 @@
 // The world runs one room at a time: it owns the instances, runs the frame in
 // its fixed order and carries out room changes at the end of a frame.
 
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -202,6 +204,7 @@ class World {
     void clearRoom();
     void reap();
     void runTimers();
+    void tickTimers(Instance& in, long now);
     void runTaps();
     void runMotion();
     void runCollisions();
@@ -228,12 +231,18 @@ class World {
             if (!in->removed_) f(*in);
         }
     }
-    // The same, over the instances whose kind has the event.
+    // The same, over the instances whose kind has the event: a list of
+    // them each, in creation order, so that the others cost nothing.
+    static constexpr unsigned kListedEvents =
+        kHasBeginStep | kHasTap | kHasStep | kHasOutsideRoom | kHasEndStep;
+    static constexpr int kEventLists = 5;
+    static constexpr int listOf(unsigned event) { return std::countr_zero(event); }
     template <class F> void eachWith(unsigned event, F&& f) {
-        const std::size_t n = order_.size();
+        const std::vector<Instance*>& list = withEvent_[static_cast<std::size_t>(listOf(event))];
+        const std::size_t n = list.size();
         for (std::size_t i = 0; i < n; ++i) {
-            Instance* in = order_[i].get();
-            if ((in->events_ & event) && !in->removed_) f(*in);
+            Instance* in = list[i];
+            if (!in->removed_) f(*in);
         }
     }
 
@@ -246,6 +255,10 @@ class World {
     std::vector<std::vector<Instance*>> byKind_;
     std::vector<int> liveByKind_;
     std::vector<Instance*> solids_;
+    std::array<std::vector<Instance*>, kEventLists> withEvent_;
+    // Instances with a running timer, in creation order, and those whose
+    // first running timer was set since the last timer pass.
+    std::vector<Instance*> timed_, timedJoining_;
     mutable std::vector<Instance*> moved_; // since the grids were last brought up to date
     mutable std::vector<std::unique_ptr<BoxGrid>> kindGrids_;
     mutable std::unique_ptr<BoxGrid> solidGrid_;
@@ -268,6 +281,10 @@ class World {
 
     std::vector<Instance*> drawOrder_;
     bool drawOrderDirty_ = true;
+    // The instances with draw events of their own, in drawing order: all a
+    // canvas that draws nothing needs.
+    std::vector<Instance*> ownDrawOrder_;
+    bool ownDrawOrderDirty_ = true;
     struct DrawnText {
         std::string text;
         double x, y;
