@@ -1,6 +1,7 @@
 #include "runtime/box_grid.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "runtime/instance.h"
 

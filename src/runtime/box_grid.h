@@ -5,7 +5,6 @@
 // not every instance of the room. It only narrows the search: the callers
 // still test each box they are given, so the grid never changes an answer.
 
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -61,7 +60,8 @@ class BoxGrid {
     int row(double v) const { return index(v + marginY_, rows_); }
     int index(double v, int count) const {
         // Not-a-number falls into the first cell; no box overlaps it anyway.
-        const double c = std::floor(v * inverseCell_);
+        // Past the clamps the value is positive, where truncation is floor.
+        const double c = v * inverseCell_;
         if (!(c > 0)) return 0;
         if (c >= count - 1) return count - 1;
         return static_cast<int>(c);

@@ -27,14 +27,28 @@ void Instance::destroy() {
     if (world_) world_->removed(*this);
 }
 
+void Instance::reactToKind(KindId kind) {
+    reacts_.push_back(kind);
+    if (world_ && !reacting_) world_->joinPass(*this, &Instance::reacting_);
+}
+
+void Instance::mayMove() {
+    if (!world_) return;
+    const bool still = hspeed_ == 0 && vspeed_ == 0 && !path_;
+    if (!moving_ && !still) world_->joinPass(*this, &Instance::moving_);
+    if (moving_ && still) world_->mayRest();
+}
+
 void Instance::setHspeed(double h) {
     hspeed_ = h;
+    mayMove();
     speed_ = std::hypot(hspeed_, vspeed_);
     if (speed_ > 0) direction_ = wrapDegrees(std::atan2(-vspeed_, hspeed_) / kRad);
 }
 
 void Instance::setVspeed(double v) {
     vspeed_ = v;
+    mayMove();
     speed_ = std::hypot(hspeed_, vspeed_);
     if (speed_ > 0) direction_ = wrapDegrees(std::atan2(-vspeed_, hspeed_) / kRad);
 }
@@ -59,6 +73,7 @@ void Instance::setMotion(double directionDegrees, double s) {
     }
     hspeed_ = s * c;
     vspeed_ = -s * sn;
+    mayMove();
 }
 
 int Instance::frame() const {
@@ -78,6 +93,7 @@ void Instance::setSolid(bool s) {
 
 void Instance::startPath(const Path& p, double speed, PathEnd end, bool absolute) {
     path_ = &p;
+    mayMove();
     pathSpeed = speed;
     pathEnd = end;
     pathAbsolute_ = absolute;
@@ -96,6 +112,7 @@ void Instance::startPath(const Path& p, double speed, PathEnd end, bool absolute
 void Instance::endPath() {
     path_ = nullptr;
     pathSpeed = 0;
+    mayMove();
 }
 
 void Instance::directionFromMotion(double dx, double dy) {

@@ -135,7 +135,10 @@ class Instance {
     bool solid_ = false;
     bool outside_ = false;
     mutable bool boxStale_ = true;
-    bool listed_ = false; // in *movedList_
+    bool listed_ = false;   // in *movedList_
+    bool moving_ = false;   // in the world's list of instances that may move
+    bool reacting_ = false; // in the world's list of instances with collision events
+    std::uint64_t serial_ = 0;
     double hspeed_ = 0, vspeed_ = 0;
     const Path* path_ = nullptr;
     std::vector<KindId> reacts_;
@@ -240,7 +243,7 @@ class Instance {
     }
 
     // Kinds this one gets collision events with.
-    template <class K> void reactTo() { reacts_.push_back(kindOf<K>()); }
+    template <class K> void reactTo() { reactToKind(kindOf<K>()); }
     const std::vector<KindId>& reacts() const { return reacts_; }
 
     // A physics body of the room's physics world, or -1.
@@ -262,6 +265,8 @@ class Instance {
         }
     }
     void followPath();
+    void reactToKind(KindId kind);
+    void mayMove();
     void directionFromMotion(double dx, double dy);
 
     World* world_ = nullptr;
@@ -269,7 +274,6 @@ class Instance {
     bool pathAbsolute_ = true;
     double pathOffsetX_ = 0, pathOffsetY_ = 0;
     double speed_ = 0, direction_ = 0;
-    std::uint64_t serial_ = 0;
 
     std::size_t kindPos_ = 0;    // place in the world's list of its kind
     int gridSlot_[2] = {-1, -1}; // entries in the kind's and the solids' grids

@@ -154,6 +154,9 @@ void World::adopt(std::unique_ptr<Instance> owned, KindId kind, double x, double
     }
     for (int e = 0; e < kEventLists; ++e)
         if (in.events_ & (1u << e)) withEvent_[static_cast<std::size_t>(e)].push_back(&in);
+    in.moving_ = in.reacting_ = false;
+    if (in.hspeed_ != 0 || in.vspeed_ != 0 || in.path_) joinPass(in, &Instance::moving_);
+    if (!in.reacts_.empty()) joinPass(in, &Instance::reacting_);
     const auto k = static_cast<std::size_t>(kind);
     if (byKind_.size() <= k) {
         byKind_.resize(k + 1);
@@ -207,6 +210,41 @@ void World::solidChanged(Instance& who) {
     }
 }
 
+void World::joinPass(Instance& who, bool Instance::*flag) {
+    PassList& pass = flag == &Instance::moving_ ? movers_ : reactors_;
+    who.*flag = true;
+    const auto at = std::upper_bound(
+        pass.list.begin(), pass.list.end(), who.serial_,
+        [](std::uint64_t serial, const Instance* other) { return serial < other->serial_; });
+    pass.list.insert(at, &who);
+    pass.changed = true;
+}
+
+// Like each(): the instances that existed when the pass began, in creation
+// order; one that joins during the pass is visited in it when it comes after
+// the instance whose event let it join, as in a pass over every instance.
+template <class F> void World::visitPass(PassList& pass, F&& f) {
+    const std::uint64_t newest = serial_;
+    pass.changed = false;
+    for (std::size_t i = 0; i < pass.list.size();) {
+        Instance* in = pass.list[i];
+        if (in->serial_ > newest) break;
+        const std::uint64_t at = in->serial_;
+        if (!in->removed_) f(*in);
+        if (!pass.changed) {
+            ++i;
+            continue;
+        }
+        pass.changed = false;
+        i = static_cast<std::size_t>(
+            std::upper_bound(pass.list.begin(), pass.list.end(), at,
+                             [](std::uint64_t serial, const Instance* other) {
+                                 return serial < other->serial_;
+                             }) -
+            pass.list.begin());
+    }
+}
+
 void World::reap() {
     if (!anyRemoved_) return;
     anyRemoved_ = false;
@@ -214,6 +252,9 @@ void World::reap() {
     moved_.erase(std::remove_if(moved_.begin(), moved_.end(), gone), moved_.end());
     for (auto& list : withEvent_)
         list.erase(std::remove_if(list.begin(), list.end(), gone), list.end());
+    for (PassList* pass : {&movers_, &reactors_})
+        pass->list.erase(std::remove_if(pass->list.begin(), pass->list.end(), gone),
+                         pass->list.end());
     timed_.erase(std::remove_if(timed_.begin(), timed_.end(), gone), timed_.end());
     timedJoining_.erase(std::remove_if(timedJoining_.begin(), timedJoining_.end(), gone),
                         timedJoining_.end());
@@ -252,6 +293,8 @@ void World::clearRoom() {
     ownDrawOrder_.clear();
     solids_.clear();
     for (auto& list : withEvent_) list.clear();
+    movers_.list.clear();
+    reactors_.list.clear();
     timed_.clear();
     timedJoining_.clear();
     kindGrids_.clear();
@@ -376,13 +419,24 @@ void World::runTaps() {
 }
 
 void World::runMotion() {
-    each([](Instance& in) {
+    visitPass(movers_, [](Instance& in) {
         if (in.hspeed_ != 0 || in.vspeed_ != 0) {
             in.x += in.hspeed_;
             in.y += in.vspeed_;
         }
         if (in.path_) in.followPath();
     });
+    // Those at rest leave the list until they move again.
+    if (moversMayRest_) {
+        moversMayRest_ = false;
+        auto resting = [](Instance* in) {
+            if (!in->removed_ && (in->hspeed_ != 0 || in->vspeed_ != 0 || in->path_)) return false;
+            in->moving_ = false;
+            return true;
+        };
+        movers_.list.erase(std::remove_if(movers_.list.begin(), movers_.list.end(), resting),
+                           movers_.list.end());
+    }
     if (physics_) {
         physics_->step();
         each([this](Instance& in) {
@@ -400,7 +454,7 @@ void World::runMotion() {
 // handler may move, create or remove instances, and the pairs after it see
 // that. The grids narrow the search without changing that order.
 void World::runCollisions() {
-    each([this](Instance& in) {
+    visitPass(reactors_, [this](Instance& in) {
         // Index loop: a handler may add kinds to react to.
         for (std::size_t r = 0; r < in.reacts_.size(); ++r) {
             const KindId k = in.reacts_[r];
@@ -446,13 +500,23 @@ bool World::collideByGrid(Instance& in, BoxGrid& grid) {
     Rect mine = in.box();
     std::size_t from = 0; // the next place in the kind's list to test
     for (;;) {
-        catchUpGrids();
+        if (!moved_.empty()) catchUpGrids();
+        // The pairs that overlap now, in the kind's creation order. Until a
+        // handler moves something they stay the ones to test.
         candidates_.clear();
         grid.query(mine, [&](Instance& o) {
-            if (o.kindPos_ >= from) candidates_.push_back(&o);
+            if (o.kindPos_ >= from && &o != &in && !o.removed_ && o.hasBox() &&
+                mine.overlaps(o.box()))
+                candidates_.push_back(&o);
         });
-        std::sort(candidates_.begin(), candidates_.end(),
-                  [](const Instance* a, const Instance* b) { return a->kindPos_ < b->kindPos_; });
+        auto older = [](const Instance* a, const Instance* b) { return a->kindPos_ < b->kindPos_; };
+        if (candidates_.size() > 16) {
+            std::sort(candidates_.begin(), candidates_.end(), older);
+        } else {
+            for (std::size_t a = 1; a < candidates_.size(); ++a)
+                for (std::size_t b = a; b > 0 && older(candidates_[b], candidates_[b - 1]); --b)
+                    std::swap(candidates_[b - 1], candidates_[b]);
+        }
         bool again = false;
         for (std::size_t c = 0; c < candidates_.size(); ++c) {
             Instance* o = candidates_[c];
@@ -493,8 +557,9 @@ std::unique_ptr<BoxGrid> World::makeGrid(int slot, const std::vector<Instance*>&
 
 BoxGrid* World::kindGrid(KindId kind) const {
     const auto k = static_cast<std::size_t>(kind);
+    if (k < kindGrids_.size() && kindGrids_[k]) return kindGrids_[k].get();
     if (kindGrids_.size() <= k) kindGrids_.resize(k + 1);
-    if (!kindGrids_[k]) {
+    {
         catchUpGrids();
         kindGrids_[k] = makeGrid(kKindSlot, byKind_[k]);
     }

@@ -195,6 +195,8 @@ class World {
 
     // Called by Instance.
     void solidChanged(Instance& who);
+    void joinPass(Instance& who, bool Instance::*flag);
+    void mayRest() { moversMayRest_ = true; }
     void removed(Instance& who);
 
   private:
@@ -256,6 +258,15 @@ class World {
     std::vector<int> liveByKind_;
     std::vector<Instance*> solids_;
     std::array<std::vector<Instance*>, kEventLists> withEvent_;
+    // The instances that may move and those with collision events, in
+    // creation order; they join at any time, even during their pass.
+    struct PassList {
+        std::vector<Instance*> list;
+        bool changed = false;
+    };
+    PassList movers_, reactors_;
+    bool moversMayRest_ = false; // one of the movers came to rest
+    template <class F> void visitPass(PassList& pass, F&& f);
     // Instances with a running timer, in creation order, and those whose
     // first running timer was set since the last timer pass.
     std::vector<Instance*> timed_, timedJoining_;

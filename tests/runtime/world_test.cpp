@@ -676,3 +676,84 @@ TEST_F(WorldTest, FractionalAnimationSpeedsEndOnTheFrameTheirNumbersSay) {
 }
 
 } // namespace
+
+namespace {
+
+// Starts another instance moving when its path ends, or makes it react to
+// walls when it meets one.
+struct Starter : rt::Instance {
+    rt::Instance* other = nullptr;
+    int meets = 0;
+    Starter() { setSprite("sprTest32"); }
+    void onPathEnd() override { other->setHspeed(5); }
+    void onCollision(rt::Instance&) override;
+};
+struct Toucher : rt::Instance {
+    int touches = 0;
+    Toucher() { setSprite("sprTest32"); }
+    void onCollision(rt::Instance&) override { ++touches; }
+    void startReacting() {
+        if (reacts().empty()) reactTo<Wall>();
+    }
+};
+void Starter::onCollision(rt::Instance&) {
+    ++meets;
+    static_cast<Toucher*>(other)->startReacting();
+}
+
+} // namespace
+
+// The motion and collision passes visit only instances that move or react,
+// yet one that starts in the middle of its pass is treated as a pass over
+// every instance treats it: visited at once when it comes later in creation
+// order than the instance whose event started it, from the next frame when
+// it comes earlier.
+TEST_F(WorldTest, InstancesStartingToMoveOrReactDuringTheirPassKeepCreationOrder) {
+    rt::Path hop("pTestHop", {{0, 0}, {10, 0}}, false);
+    struct Case {
+        bool collide;    // started by a collision event, else by a path end
+        bool otherFirst; // the started instance is the older one
+        double wantX;    // a mover's x after the frame
+        int wantTouches; // a toucher's collision events in the frame
+    };
+    const Case cases[] = {
+        {false, false, 305, 0}, // later: moves in the same pass
+        {false, true, 300, 0},  // earlier: from the next frame
+        {true, false, 0, 1},    // later: meets the wall in the same pass
+        {true, true, 0, 0},     // earlier: from the next frame
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.collide ? "collide" : "move") + (c.otherFirst ? ", older" : ""));
+        World& w = make({});
+        w.start(0);
+        rt::Instance* other = nullptr;
+        auto makeOther = [&] {
+            if (c.collide)
+                other = &w.create<Toucher>(600, 600);
+            else
+                other = &w.create<Recorder>(300, 300);
+        };
+        if (c.otherFirst) makeOther();
+        auto& starter = w.create<Starter>(50, 50);
+        if (!c.otherFirst) makeOther();
+        starter.other = other;
+        if (c.collide) {
+            w.create<Wall>(0, 0);     // under the starter
+            w.create<Wall>(590, 590); // under the toucher
+            starter.reactTo<Wall>();
+        } else {
+            starter.startPath(hop, 10, rt::PathEnd::Stop, true);
+        }
+        w.runFrame();
+        if (c.collide) {
+            EXPECT_EQ(starter.meets, 1) << "visited once whatever joined before it";
+            EXPECT_EQ(static_cast<Toucher*>(other)->touches, c.wantTouches);
+            w.runFrame();
+            EXPECT_EQ(static_cast<Toucher*>(other)->touches, c.wantTouches + 1);
+        } else {
+            EXPECT_DOUBLE_EQ(other->x, c.wantX);
+            w.runFrame();
+            EXPECT_DOUBLE_EQ(other->x, c.wantX + 5);
+        }
+    }
+}
