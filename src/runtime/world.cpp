@@ -615,8 +615,13 @@ void World::runOutside() {
 
 void World::runAnimation() {
     each([](Instance& in) {
-        if (!in.sprite || in.imageSpeed == 0) return;
-        const double n = in.sprite->frames;
+        const Sprite* sprite = in.sprite;
+        if (!sprite || in.imageSpeed == 0) return;
+        const double n = sprite->frames;
+        // A still picture at its first index stepped by 1 comes back to it:
+        // nothing changes unless the kind hears of the wrap.
+        if (n == 1 && in.imageIndex == 0 && in.imageSpeed == 1 && !(in.events_ & kHasAnimationEnd))
+            return;
         // Speeds such as 0.2 or 0.8 do not add up exactly; snap to the whole
         // picture they mean, so eight pictures at 0.8 end in the tenth frame.
         in.imageIndex = snapWhole(in.imageIndex + in.imageSpeed);
