@@ -79,4 +79,36 @@ void BM_MouseChaseTenMinutes(benchmark::State& state) {
 }
 BENCHMARK(BM_MouseChaseTenMinutes)->Unit(benchmark::kMillisecond);
 
+// Headless logic of each cat-game room: a two-minute round under the paws
+// and half a minute of its results table, as frames a second (items/s).
+void BM_CatRoomLogic(benchmark::State& state) {
+    bench::BenchGame g("catrooms");
+    rt::World& w = g.world();
+    g.def.directStart(w);
+    game::G(w).playtime = 1;
+    const auto room = static_cast<int>(state.range(0));
+    constexpr int kCycle = (120 + 30) * 30;
+    Paws paws(7);
+    int f = 0;
+    w.start(room);
+    for (auto _ : state) {
+        paws.move(w.input());
+        w.runFrame();
+        if (++f == kCycle) {
+            state.PauseTiming();
+            f = 0;
+            w.input().reset();
+            w.start(room);
+            state.ResumeTiming();
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(w.roomDef().name);
+}
+BENCHMARK(BM_CatRoomLogic)
+    ->Arg(game::rmGame1)
+    ->Arg(game::rmGame2)
+    ->Arg(game::rmGame3)
+    ->Arg(game::rmGame3big);
+
 } // namespace
