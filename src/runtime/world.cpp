@@ -483,14 +483,16 @@ bool World::collideDirect(Instance& in, KindId kind) {
     const auto k = static_cast<std::size_t>(kind);
     Rect mine = in.box();
     // Index loop: a handler may create instances, and the list is asked for
-    // anew after one, which may have added kinds.
+    // anew after one, which may have added kinds; nothing else changes it.
     const std::vector<Instance*>* others = &byKind_[k];
-    for (std::size_t j = 0; j < others->size(); ++j) {
+    std::size_t n = others->size();
+    for (std::size_t j = 0; j < n; ++j) {
         Instance* o = (*others)[j];
         if (o == &in || o->removed_ || !o->hasBox()) continue;
         if (!mine.overlaps(o->box())) continue;
         if (!meet(in, *o)) return false;
         others = &byKind_[k];
+        n = others->size();
         if (in.hasBox()) mine = in.box();
     }
     return true;
