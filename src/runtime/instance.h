@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -95,6 +96,30 @@ enum EventBit : unsigned {
 class Instance;
 template <class T> constexpr unsigned eventsOf();
 
+// The kinds an instance reacts to: a few, kept inside the instance so that
+// the collision pass reads no other memory to learn them.
+class KindList {
+  public:
+    void push_back(KindId kind) {
+        if (size_ < kInline)
+            inline_[size_] = kind;
+        else
+            (more_ ? *more_ : *(more_ = std::make_unique<std::vector<KindId>>())).push_back(kind);
+        ++size_;
+    }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    KindId operator[](std::size_t i) const {
+        return i < kInline ? inline_[i] : (*more_)[i - kInline];
+    }
+
+  private:
+    static constexpr std::size_t kInline = 4;
+    std::array<KindId, kInline> inline_{};
+    std::size_t size_ = 0;
+    std::unique_ptr<std::vector<KindId>> more_;
+};
+
 // A value of an instance's place or look that the collision box depends on.
 // Writing a new value tells the instance, so that its box and its place in
 // the collision grids follow it instead of being recomputed for every pair.
@@ -141,7 +166,7 @@ class Instance {
     std::uint64_t serial_ = 0;
     double hspeed_ = 0, vspeed_ = 0;
     const Path* path_ = nullptr;
-    std::vector<KindId> reacts_;
+    KindList reacts_;
     mutable Rect box_;
     std::vector<Instance*>* movedList_ = nullptr; // the world's, once in a world
 
@@ -244,7 +269,7 @@ class Instance {
 
     // Kinds this one gets collision events with.
     template <class K> void reactTo() { reactToKind(kindOf<K>()); }
-    const std::vector<KindId>& reacts() const { return reacts_; }
+    const KindList& reacts() const { return reacts_; }
 
     // A physics body of the room's physics world, or -1.
     int body = -1;
