@@ -101,7 +101,12 @@ BENCHMARK(BM_SelfReacting)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Complexit
 
 // 1000 bouncers in a room whose border is built of small bricks (16 px, a
 // band of 1000 just outside the canvas) instead of four big walls: with the
-// broad phase each bouncer tests the bricks near it, not all of them.
+// broad phase each bouncer tests the bricks near it, not all of them. With a
+// second argument of 0 the bricks are mere pictures that nothing meets: the
+// same instances without collision work, which tells what the grid costs.
+struct BenchBrick : rt::Instance {
+    BenchBrick() { setSprite("sprBenchWall"); }
+};
 void BM_BouncersAmongWalls(benchmark::State& state) {
     bench::BenchGame g;
     bench::addBenchSprites();
@@ -117,7 +122,10 @@ void BM_BouncersAmongWalls(benchmark::State& state) {
         for (int i = 0; i < cols * rows && laid < bricks; ++i) {
             const int cx = i % cols, cy = i / cols;
             if (cx != 0 && cx != cols - 1 && cy != 0 && cy != rows - 1) continue;
-            auto& b = w.create<BenchWall>(left + 16.0 * cx, top + 16.0 * cy);
+            const double bx = left + 16.0 * cx, by = top + 16.0 * cy;
+            rt::Instance& b = state.range(1)
+                                  ? static_cast<rt::Instance&>(w.create<BenchWall>(bx, by))
+                                  : w.create<BenchBrick>(bx, by);
             b.xscale = b.yscale = 0.16;
             ++laid;
         }
@@ -126,9 +134,11 @@ void BM_BouncersAmongWalls(benchmark::State& state) {
         w.create<BenchBall>(w.random().real(20, 1004), w.random().real(20, 748))
             .setMotion(w.random().real(0, 360), w.random().real(2, 20));
     for (auto _ : state) w.runFrame();
-    state.SetLabel(std::to_string(bricks + 4) + " walls");
+    state.SetLabel(state.range(1)
+                       ? std::to_string(bricks + 4) + " walls"
+                       : "4 walls, " + std::to_string(bricks) + " bricks that nothing meets");
 }
-BENCHMARK(BM_BouncersAmongWalls)->Arg(0)->Arg(1000);
+BENCHMARK(BM_BouncersAmongWalls)->Args({0, 1})->Args({1000, 1})->Args({1000, 0});
 
 void BM_RenderRoom(benchmark::State& state) {
     bench::BenchGame g;

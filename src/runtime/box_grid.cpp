@@ -25,24 +25,30 @@ BoxGrid::BoxGrid(int slot, double cell, double width, double height)
     : slot_(slot), inverseCell_(1 / cell), marginX_(std::max(width, 1.0) / 4),
       marginY_(std::max(height, 1.0) / 4), cols_(cellCount(width * 1.5, cell)),
       rows_(cellCount(height * 1.5, cell)),
-      cells_(static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_)) {}
+      cells_(static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_)),
+      occupied_((cells_.size() + 63) / 64, 0) {}
 
 void BoxGrid::link(int id) {
     const Cells& c = entries_[static_cast<std::size_t>(id)].cells;
     for (int cy = c.y0; cy <= c.y1; ++cy)
-        for (int cx = c.x0; cx <= c.x1; ++cx)
-            cells_[static_cast<std::size_t>(cy * cols_ + cx)].push_back(id);
+        for (int cx = c.x0; cx <= c.x1; ++cx) {
+            const auto cell = static_cast<std::size_t>(cy * cols_ + cx);
+            cells_[cell].push_back(id);
+            occupied_[cell >> 6] |= std::uint64_t{1} << (cell & 63);
+        }
 }
 
 void BoxGrid::unlink(int id) {
     const Cells& c = entries_[static_cast<std::size_t>(id)].cells;
     for (int cy = c.y0; cy <= c.y1; ++cy) {
         for (int cx = c.x0; cx <= c.x1; ++cx) {
-            std::vector<int>& cell = cells_[static_cast<std::size_t>(cy * cols_ + cx)];
+            const auto at = static_cast<std::size_t>(cy * cols_ + cx);
+            std::vector<int>& cell = cells_[at];
             const auto it = std::find(cell.begin(), cell.end(), id);
             if (it == cell.end()) continue;
             *it = cell.back();
             cell.pop_back();
+            if (cell.empty()) occupied_[at >> 6] &= ~(std::uint64_t{1} << (at & 63));
         }
     }
 }

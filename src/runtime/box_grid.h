@@ -33,7 +33,10 @@ class BoxGrid {
         ++stamp_;
         for (int cy = c.y0; cy <= c.y1; ++cy) {
             for (int cx = c.x0; cx <= c.x1; ++cx) {
-                for (const int id : cells_[static_cast<std::size_t>(cy * cols_ + cx)]) {
+                const auto cell = static_cast<std::size_t>(cy * cols_ + cx);
+                // Most cells are empty: a bit each says so without reading the cell.
+                if (!(occupied_[cell >> 6] >> (cell & 63) & 1)) continue;
+                for (const int id : cells_[cell]) {
                     Entry& e = entries_[static_cast<std::size_t>(id)];
                     if (e.stamp == stamp_) continue;
                     e.stamp = stamp_;
@@ -77,6 +80,7 @@ class BoxGrid {
     double marginX_, marginY_;
     int cols_, rows_;
     std::vector<std::vector<int>> cells_;
+    std::vector<std::uint64_t> occupied_; // a bit for each cell with entries
     std::vector<Entry> entries_;
     std::vector<int> free_;
     std::uint64_t stamp_ = 0;

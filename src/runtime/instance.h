@@ -163,6 +163,7 @@ class Instance {
     bool listed_ = false;   // in *movedList_
     bool moving_ = false;   // in the world's list of instances that may move
     bool reacting_ = false; // in the world's list of instances with collision events
+    KindId kind_ = -1;
     std::uint64_t serial_ = 0;
     double hspeed_ = 0, vspeed_ = 0;
     const Path* path_ = nullptr;
@@ -295,7 +296,6 @@ class Instance {
     void directionFromMotion(double dx, double dy);
 
     World* world_ = nullptr;
-    KindId kind_ = -1;
     bool pathAbsolute_ = true;
     double pathOffsetX_ = 0, pathOffsetY_ = 0;
     double speed_ = 0, direction_ = 0;

@@ -461,7 +461,11 @@ void World::runCollisions() {
             const std::vector<Instance*>* others = list(k);
             if (!others || others->empty()) continue;
             if (!in.hasBox()) return;
-            BoxGrid* grid = others->size() >= gridFrom_ ? kindGrid(k) : nullptr;
+            BoxGrid* grid = nullptr;
+            if (others->size() >= gridFrom_) {
+                const auto g = static_cast<std::size_t>(k);
+                grid = g < kindGrids_.size() && kindGrids_[g] ? kindGrids_[g].get() : kindGrid(k);
+            }
             if (!(grid ? collideByGrid(in, *grid) : collideDirect(in, k))) return;
         }
     });
