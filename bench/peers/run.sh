@@ -120,6 +120,37 @@ ours() {
       }'
 }
 
+# Figures no peer runs, each one benchmark: "pawplay figure-name 0 ms" lines.
+engine_figures=(
+  "BM_SelfReacting/2000|a kind reacting to its own kind, 2000 instances"
+  "BM_BouncersAmongWalls/0/1|1000 bouncers among 4 walls"
+  "BM_BouncersAmongWalls/1000/1|1000 bouncers among 1004 walls"
+  "BM_BouncersAmongWalls/1000/0|1000 bouncers, 4 walls and 1000 bricks nothing meets"
+  "BM_CatRoomLogic/4|mouse chase, headless logic (round and results)"
+  "BM_CatRoomLogic/5|butterfly touch, headless logic (round and results)"
+  "BM_CatRoomLogic/7|laser dot, headless logic (round and results)"
+  "BM_CatRoomLogic/8|laser dot (big), headless logic (round and results)"
+  "BM_SelectScreenLifeRender|select screen drawn by the software renderer"
+)
+engine() {
+  local i=0 entry bm
+  for entry in "${engine_figures[@]}"; do
+    bm="${entry%%|*}"
+    "$root/build/bench/pawplay_bench" --benchmark_filter="^$bm\$" --benchmark_format=csv \
+      --benchmark_min_time=0.3 2>/dev/null |
+      awk -F, -v i="$i" -v bm="$bm" '
+        { gsub(/"/, "", $1) }
+        $1 == bm {
+          ms = $3
+          if ($5 == "ns") ms = $3 / 1e6
+          else if ($5 == "us") ms = $3 / 1e3
+          else if ($5 == "s") ms = $3 * 1e3
+          printf "pawplay engine %d %.6f\n", i, ms
+        }'
+    i=$((i + 1))
+  done
+}
+
 # A peer prints "figure N ms"; a failed run is told and left out. What the
 # peers say on standard error is told once, after the tables.
 peer() {
@@ -138,6 +169,7 @@ for ((r = 1; r <= runs; ++r)); do
   {
     ours logic BM_StressBouncers "${logic_n[@]}"
     ours render BM_RenderBouncers "${render_n[@]}"
+    engine
     [ ${#love_logic[@]} -gt 0 ] && peer love "${love_logic[@]}" logic "${logic_n[@]}"
     [ ${#love_render[@]} -gt 0 ] && peer love "${love_render[@]}" render "${render_n[@]}"
     [ -n "$python" ] && peer pygame "$python" "$here/bounce_pygame.py" logic "${logic_n[@]}" \
@@ -180,6 +212,17 @@ table() {
 
 table logic "Logic (headless, no drawing)" "${logic_n[@]}"
 table render "Rendering (software: clear + N rotated 16x16 sprites + present)" "${render_n[@]}"
+echo
+echo "Engine figures no peer runs: ms per frame and frames a second, median of $runs runs"
+for ((i = 0; i < ${#engine_figures[@]}; ++i)); do
+  awk -v i="$i" '$1 == "pawplay" && $2 == "engine" && $3 == i { print $4 }' "$results" | sort -g |
+    awk -v name="${engine_figures[$i]#*|}" '{ v[NR] = $1 }
+      END {
+        if (NR == 0) { printf "%10s %12s  %s\n", "-", "-", name; exit }
+        m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+        printf "%10.4f %12.0f  %s\n", m, m > 0 ? 1000 / m : 0, name
+      }'
+done
 if [ -s "$notes" ]; then
   echo
   sort -u "$notes"
