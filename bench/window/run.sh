@@ -14,9 +14,10 @@
 # - memory: VmRSS of /proc/PID/status after 6 s on the select screen, with
 #   SDL's dummy audio driver (so the sound is mixed and its samples are made);
 # - start: the "first frame" figure each prints (process start to the return of
-#   the first present), with the dummy audio driver ("device") and with a
-#   driver name that does not exist ("no device": SDL then has no device to
-#   open, as on a machine without a sound card);
+#   the first present) for a plain launch, with the dummy audio driver
+#   ("device") and with a driver name that does not exist ("no device": SDL
+#   then has no device to open, as on a machine without a sound card), and
+#   for a start straight on the select screen (its backdrop is the costliest);
 # - cpu: utime + stime from /proc/PID/stat over S seconds, in cores, with
 #   SDL_RENDER_DRIVER=software and with the default (OpenGL; Mesa's llvmpipe
 #   under Xvfb), the bare window presenting 30 frames a second.
@@ -40,7 +41,7 @@ while [ $# -gt 0 ]; do
       esac
       shift
       ;;
-    -h | --help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "run.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
   shift
@@ -120,7 +121,9 @@ memory() {
 start() {
   local who="$1" audio="$2"
   shift 2
-  SDL_AUDIODRIVER="$audio" "$@" 2>&1 | sed -n 's/.*first frame \([0-9.]*\) ms.*/\1/p' |
+  local driver="$audio"
+  [ "$audio" = select ] && driver=dummy
+  SDL_AUDIODRIVER="$driver" "$@" 2>&1 | sed -n 's/.*first frame \([0-9.]*\) ms.*/\1/p' |
     head -1 >>"$work/start-$who-$audio"
 }
 
@@ -147,9 +150,11 @@ for ((r = 1; r <= runs; ++r)); do
   fi
   if [ -z "$only" ] || [ "$only" = start ]; then
     for audio in dummy none; do
-      start game "$audio" "${game_cmd[@]}" --frames 1 --stats
+      start game "$audio" "$game" --save-dir "$save" --frames 1 --stats
       start bare "$audio" "$bare" --frames 1 --audio
     done
+    start game select "${game_cmd[@]}" --frames 1 --stats
+    start bare select "$bare" --frames 1 --audio
   fi
   if [ -z "$only" ] || [ "$only" = cpu ]; then
     for renderer in software ""; do
@@ -167,9 +172,10 @@ if [ -z "$only" ] || [ "$only" = memory ]; then
   row "memory on the select screen, MB" "$g" "$b" "$(diffs "$g" "$b")"
 fi
 if [ -z "$only" ] || [ "$only" = start ]; then
-  for audio in dummy none; do
-    label="first frame, ms (audio: device)"
-    [ "$audio" = none ] && label="first frame, ms (audio: no device)"
+  for audio in dummy none select; do
+    label="first frame, ms (audio device)"
+    [ "$audio" = none ] && label="first frame, ms (no audio device)"
+    [ "$audio" = select ] && label="first frame, ms (--room rmSelect)"
     g=$(m "start-game-$audio") b=$(m "start-bare-$audio")
     row "$label" "$g" "$b" "$(diffs "$g" "$b")"
   done
