@@ -28,6 +28,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The program's start, as near as it can see it: taken while the program is
+// loaded, before main runs, so that "first frame" counts all the player waits.
+__attribute__((init_priority(101))) const Clock::time_point processStart = Clock::now();
+
 struct TraceFile {
     std::FILE* file = nullptr;
     bool owned = false;
@@ -148,7 +152,6 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
         for (const std::string& w : warnings) std::fprintf(stderr, "pawplay: %s\n", w.c_str());
     }
 
-    const auto launched = Clock::now();
     std::unique_ptr<Trace> trace;
     if (traceFile.file) trace = std::make_unique<Trace>(traceFile.file, opt.traceText);
 
@@ -195,7 +198,8 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
         };
         world.start(startRoom);
         shoot(0);
-        firstFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - launched).count();
+        firstFrameMs =
+            std::chrono::duration<double, std::milli>(Clock::now() - processStart).count();
         std::size_t next = 0;
         const long total = opt.frames < 0 ? 0 : opt.frames;
         for (long f = 1; f <= total; ++f) {
@@ -285,7 +289,7 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
             }
             if (first && steps > 0) {
                 firstFrameMs =
-                    std::chrono::duration<double, std::milli>(Clock::now() - launched).count();
+                    std::chrono::duration<double, std::milli>(Clock::now() - processStart).count();
                 first = false;
                 // The sound device opens after the first picture is on screen,
                 // off its path: probing for a device can take a tenth of a
@@ -318,7 +322,9 @@ bool displayAvailable() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     const std::string name = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     const bool ok = SDL_GetNumVideoDisplays() > 0 && name != "offscreen" && name != "dummy";
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The window opens next: starting the video again after a stop would connect to the
+    // display a second time, tens of milliseconds before the first frame.
+    if (!ok) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return ok;
 }
 

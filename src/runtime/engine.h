@@ -68,7 +68,8 @@ class Session {
 // Returns the process exit status: 0, or 2 for a usage or input problem.
 int runEngine(const GameDefinition& game, const EngineOptions& options);
 
-// True when a window can be opened on this machine.
+// True when a window can be opened on this machine; SDL's video is then left
+// running for the window.
 bool displayAvailable();
 
 // The platform's save folder for the game (created when missing).

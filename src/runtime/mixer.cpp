@@ -25,6 +25,14 @@ float limit(float x) {
     return std::copysign(std::min(bent, 1.0f), x);
 }
 
+// -1..1 to a 16-bit sample, rounded to the nearest step; full scale up is one
+// step short of 1. Bad values are silence.
+std::int16_t toSample(float x) {
+    if (!std::isfinite(x)) return 0;
+    const float scaled = std::round(std::clamp(x, -1.0f, 1.0f) * Mixer::kSampleScale);
+    return static_cast<std::int16_t>(std::min(scaled, Mixer::kSampleScale - 1.0f));
+}
+
 double samplesPerFrame(int fps) {
     return static_cast<double>(Mixer::kSampleRate) / fps;
 }
@@ -84,9 +92,11 @@ void Mixer::ensureRendered(Sound& s) {
     }
     // The clock trusts the registered length, so the samples must match it
     // exactly; bad values are silenced rather than let through to the speaker.
-    samples.resize(static_cast<std::size_t>(s.length), 0.0f);
-    for (float& x : samples) x = std::isfinite(x) ? std::clamp(x, -1.0f, 1.0f) : 0.0f;
-    s.samples = std::move(samples);
+    std::vector<std::int16_t> kept(static_cast<std::size_t>(s.length), 0);
+    const std::size_t made = std::min(samples.size(), kept.size());
+    for (std::size_t i = 0; i < made; ++i) kept[i] = toSample(samples[i]);
+    samples = {}; // the float copy is twice the size: gone before the next sound is made
+    s.samples = std::move(kept);
     s.render = nullptr; // the closure may hold a whole synth's state
     s.ready->store(true, std::memory_order_release);
 }
@@ -239,6 +249,8 @@ void Mixer::advanceFrame() {
 }
 
 void Mixer::mixFrame(int count, double firstOffset) {
+    // A power of two: scaling a 16-bit sample back to -1..1 adds no rounding.
+    constexpr float kStep = 1.0f / kSampleScale;
     float* out = scratch_.data();
     std::fill(out, out + count, 0.0f);
     for (Voice& v : voices_) {
@@ -247,7 +259,7 @@ void Mixer::mixFrame(int count, double firstOffset) {
         // A sound started while headless gets its samples once output is on.
         ensureRendered(s);
         if (s.samples.size() != static_cast<std::size_t>(s.length)) continue; // its render threw
-        const float* data = s.samples.data();
+        const std::int16_t* data = s.samples.data();
         const std::size_t n = s.samples.size();
         const double length = static_cast<double>(n);
         // The voice's position at each output sample follows the same clock as
@@ -270,7 +282,8 @@ void Mixer::mixFrame(int count, double firstOffset) {
                 const double p = q + k * pitch;
                 const auto i0 = static_cast<std::size_t>(static_cast<std::int64_t>(p));
                 const auto frac = static_cast<float>(p - static_cast<double>(i0));
-                out[i + k] += data[i0] + (data[i0 + 1] - data[i0]) * frac;
+                const float a = data[i0], b = data[i0 + 1];
+                out[i + k] += (a + (b - a) * frac) * kStep;
             }
             i += run;
             q += run * pitch;
@@ -278,8 +291,9 @@ void Mixer::mixFrame(int count, double firstOffset) {
             const auto i0 = static_cast<std::size_t>(static_cast<std::int64_t>(q));
             const auto frac = static_cast<float>(q - static_cast<double>(i0));
             // A loop's last sample blends into its first, so the wrap has no seam.
+            const float a = data[i0];
             const float b = i0 + 1 < n ? data[i0 + 1] : (v.loop ? data[0] : 0.0f);
-            out[i] += data[i0] + (b - data[i0]) * frac;
+            out[i] += (a + (b - a) * frac) * kStep;
             ++i;
             q += pitch;
         }

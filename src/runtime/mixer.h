@@ -22,8 +22,11 @@ namespace rt {
 class Mixer {
   public:
     static constexpr int kSampleRate = 44100;
-    // Mono samples, -1..1, exactly lengthSamples long.
+    // Mono samples, -1..1, exactly lengthSamples long. The mixer keeps them as 16-bit
+    // samples (steps of 1/32768), half the memory of floats and far below what the ear
+    // hears; values that are whole multiples of 1/32768 are kept exactly.
     using Render = std::function<std::vector<float>()>;
+    static constexpr float kSampleScale = 32768.0f;
 
     // Throws std::invalid_argument when framesPerSecond or voices is not positive.
     explicit Mixer(int framesPerSecond = 30, int voices = 24);
@@ -75,7 +78,7 @@ class Mixer {
         // samples are there to read; `renderLock` guards making them.
         std::unique_ptr<std::atomic<bool>> ready = std::make_unique<std::atomic<bool>>(false);
         std::unique_ptr<std::mutex> renderLock = std::make_unique<std::mutex>();
-        std::vector<float> samples; // empty until rendered
+        std::vector<std::int16_t> samples; // empty until rendered
     };
     struct Voice {
         int sound = -1; // -1 when free

@@ -47,11 +47,13 @@ Mixer::Render constant(int length, float value) {
     return [length, value] { return std::vector<float>(static_cast<std::size_t>(length), value); };
 }
 
-// Sample i holds 0.1 + i * kRampStep, so a pulled value tells which sample position it came
-// from, and a sound running out or a loop wrapping wrongly stands out against silence.
-constexpr float kRampStep = 1e-5f;
+// Sample i holds a whole number of 16-bit steps that grows by one a sample (starting again
+// every 20000 samples, staying under the limiter's knee), so a pulled value tells which sample
+// position it came from, and a sound running out or a loop wrapping wrongly stands out against
+// silence. Whole steps are what the mixer keeps exactly, so the ramp loses nothing on its way.
+constexpr double kRampStep = 1.0 / 32768;
 double rampAt(double i) {
-    return 0.1 + i * kRampStep;
+    return (1638 + std::fmod(i, 20000.0)) * kRampStep;
 }
 Mixer::Render ramp(int length) {
     return [length] {
@@ -415,6 +417,41 @@ TEST(MixerOutput, ARenderShorterThanPromisedIsPaddedWithSilence) {
     EXPECT_FLOAT_EQ(out[5], 0.5f);
     EXPECT_FLOAT_EQ(out[100], 0.0f);
     EXPECT_TRUE(m.isPlaying(id)); // the clock keeps the registered length
+}
+
+// Sounds are kept as 16-bit samples: each value comes out at the nearest of 65536 steps of
+// 1/32768, full scale up one step short of 1, and nothing past full scale either way. Values
+// near full scale are heard against a second voice, keeping the mix under the limiter's knee.
+TEST(MixerOutput, SoundsAreKeptToTheNearest16BitStep) {
+    struct Case {
+        float in;
+        float against; // a second voice's value; 0 for none
+        double out;
+    };
+    constexpr double kStep = 1.0 / 32768;
+    const Case cases[] = {
+        {0.5f, 0, 0.5},
+        {-0.25f, 0, -0.25},
+        {0.3f, 0, 9830 * kStep},                   // 9830.4 steps
+        {-0.3f, 0, -9830 * kStep},                 // the nearer step, not the one towards zero
+        {0.7f, 0, 22938 * kStep},                  // 22937.6 steps
+        {static_cast<float>(0.4 * kStep), 0, 0.0}, // under half a step: silence
+        {1.0f, -1.0f, -kStep},                     // the top step against the bottom one
+        {-1.0f, 0.5f, -0.5},                       // the bottom step is exact
+        {3.0f, -1.0f, -kStep},                     // past full scale: clamped
+        {-std::numeric_limits<float>::infinity(), 0, 0.0}, // not a number: silence
+    };
+    for (const Case& c : cases) {
+        Mixer m;
+        m.enableOutput(true);
+        m.play(m.addSound("level", 4, constant(4, c.in)), true, 0);
+        if (c.against != 0) m.play(m.addSound("against", 4, constant(4, c.against)), true, 0);
+        m.advanceFrame();
+        const std::vector<float> out = pullAll(m);
+        ASSERT_EQ(out.size(), 1470u);
+        EXPECT_DOUBLE_EQ(out[0], c.out) << "in " << c.in;
+        EXPECT_DOUBLE_EQ(out[1000], c.out) << "in " << c.in;
+    }
 }
 
 TEST(MixerQueue, PullFillsSilenceWhenThereIsNothingQueued) {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "runtime/sdl/audio_device.h"
+#include "runtime/sdl/frame_diff.h"
 #include "runtime/sdl/sdl_canvas.h"
 #include "runtime/world.h"
 
@@ -29,6 +31,10 @@ bool Window::open(const std::string& title) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // SDL's software renderer (SDL_RENDER_DRIVER=software) shows its frames
+    // straight on the window, not through a texture of a hidden OpenGL
+    // renderer: that detour costs more than the drawing itself.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                kCanvasWidth, kCanvasHeight,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -48,6 +54,11 @@ bool Window::open(const std::string& title) {
     target_ = SDL_CreateTexture(renderer_, kCanvasFormat, SDL_TEXTUREACCESS_TARGET, kCanvasWidth,
                                 kCanvasHeight);
     canvas_ = std::make_unique<SdlCanvas>(renderer_);
+    frames_ = std::make_unique<FrameRecorder>();
+    // Its scaled and turned blits may round differently when clipped to a patch.
+    SDL_RendererInfo info{};
+    wholeFrames_ = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name != nullptr &&
+                   std::string_view(info.name) == "software";
     return true;
 }
 
@@ -155,6 +166,19 @@ bool Window::pump(const std::function<void(const RawEvent&)>& deliver) {
             if (e.motion.which == SDL_TOUCH_MOUSEID || fingerUsed_[0]) break;
             deliver({RawEvent::Move, 0, double(e.motion.x), double(e.motion.y)});
             break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                presentAgain_ = true;
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            // The canvas texture's picture is gone.
+            frames_->redrawAll();
+            presentAgain_ = true;
+            break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
@@ -179,21 +203,23 @@ bool Window::pump(const std::function<void(const RawEvent&)>& deliver) {
 }
 
 void Window::drawFrame(World& world) {
-    SDL_SetRenderTarget(renderer_, target_);
-    world.draw(*canvas_);
-    SDL_SetRenderTarget(renderer_, nullptr);
+    world.draw(*frames_);
 }
 
 void Window::drawPaws(const std::vector<std::pair<double, double>>& points) {
     if (points.empty()) return;
     const Sprite* paw = sprites().find(kReplayPaw);
     if (!paw) return;
-    SDL_SetRenderTarget(renderer_, target_);
-    for (const auto& [x, y] : points) canvas_->sprite({paw, 0, x, y, 1, 1, 0, kWhite, 0.6});
-    SDL_SetRenderTarget(renderer_, nullptr);
+    for (const auto& [x, y] : points) frames_->sprite({paw, 0, x, y, 1, 1, 0, kWhite, 0.6});
 }
 
 void Window::present() {
+    SDL_SetRenderTarget(renderer_, target_);
+    if (wholeFrames_) frames_->redrawAll();
+    const bool changed = frames_->draw(*canvas_);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    if (!changed && !presentAgain_) return;
+    presentAgain_ = false;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, target_, nullptr, nullptr);

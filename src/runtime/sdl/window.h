@@ -17,6 +17,7 @@
 namespace rt {
 
 class AudioDevice;
+class FrameRecorder;
 class Mixer;
 class SdlCanvas;
 class World;
@@ -37,11 +38,14 @@ class Window {
     void loadArt(World& world);
     // Handles pending events; returns false when the window was closed.
     bool pump(const std::function<void(const RawEvent&)>& deliver);
-    void drawFrame(World& world); // the game's frame into the canvas texture
+    void drawFrame(World& world); // records the game's frame
     // A soft paw print over the frame at each point, in canvas pixels: where
     // a replayed script holds its touch points down.
     void drawPaws(const std::vector<std::pair<double, double>>& points);
-    void present(); // the canvas texture onto the window
+    // Draws the recorded frame into the canvas texture where it differs from
+    // the last one, and shows it on the window; a frame that shows nothing new
+    // is not presented again (unless the window needs its picture back).
+    void present();
 
   private:
     int touchPointFor(SDL_FingerID finger, bool allocate);
@@ -51,6 +55,9 @@ class Window {
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* target_ = nullptr;
     std::unique_ptr<SdlCanvas> canvas_;
+    std::unique_ptr<FrameRecorder> frames_;
+    bool wholeFrames_ = false; // the software renderer's blits are drawn whole, never clipped
+    bool presentAgain_ = true; // the window was uncovered, resized or lost its picture
     std::unique_ptr<AudioDevice> audio_;
     std::array<SDL_FingerID, kTouchPoints> fingers_{};
     std::array<bool, kTouchPoints> fingerUsed_{};

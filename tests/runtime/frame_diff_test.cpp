@@ -1,0 +1,197 @@
+// The window redraws only where a frame differs from the last one: the damage
+// must cover every changed drawing, old place and new, and a frame drawn patch
+// by patch must come out pixel for pixel as the frame drawn whole.
+
+#include "runtime/sdl/frame_diff.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "pawplay.h"
+#include "runtime/sdl/sdl_canvas.h"
+
+namespace {
+
+using rt::DrawOp;
+
+// 40 x 20, its origin in the middle.
+const rt::Sprite& block() {
+    static const rt::Sprite s{"sprTestBlock", 1, 40, 20, 20, 10, {0, 0, 40, 20}, false};
+    return s;
+}
+
+DrawOp at(double x, double y, double angle = 0) {
+    DrawOp op;
+    op.kind = DrawOp::Sprite;
+    op.sprite = {&block(), 0, x, y, 1, 1, angle, rt::kWhite, 1};
+    return op;
+}
+
+DrawOp words(const char* text, double x, double y) {
+    DrawOp op;
+    op.kind = DrawOp::Text;
+    op.words = text;
+    op.text.x = x;
+    op.text.y = y;
+    return op;
+}
+
+bool covers(const std::vector<SDL_Rect>& rects, int left, int top, int right, int bottom) {
+    // Every pixel of [left, right) x [top, bottom) lies in some patch.
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const SDL_Point p{x, y};
+            bool in = false;
+            for (const SDL_Rect& r : rects) in = in || SDL_PointInRect(&p, &r);
+            if (!in) return false;
+        }
+    return true;
+}
+
+long long areaOf(const std::vector<SDL_Rect>& rects) {
+    long long a = 0;
+    for (const SDL_Rect& r : rects) a += static_cast<long long>(r.w) * r.h;
+    return a;
+}
+
+rt::Damage between(const std::vector<DrawOp>& before, const std::vector<DrawOp>& after) {
+    return rt::damageBetween(before.data(), before.size(), after.data(), after.size());
+}
+
+TEST(FrameDamage, SameFramesAndDrawingsOffTheCanvasDamageNothing) {
+    const std::vector<DrawOp> frame = {at(100, 100), words("Play", 10, 10), at(500, 300, 30)};
+    EXPECT_TRUE(between(frame, frame).none());
+    // Entirely left of the canvas, before and after: no pixel of the canvas changes.
+    EXPECT_TRUE(between({at(-300, 50)}, {at(-200, 50)}).none());
+}
+
+TEST(FrameDamage, AMovedSpriteDamagesItsOldAndNewPlaceOnly) {
+    const rt::Damage d = between({at(100, 100), at(600, 600)}, {at(110, 104), at(600, 600)});
+    ASSERT_FALSE(d.whole);
+    EXPECT_TRUE(covers(d.rects, 80, 90, 120, 110)) << "where it was";
+    EXPECT_TRUE(covers(d.rects, 90, 94, 130, 114)) << "where it is";
+    EXPECT_LT(areaOf(d.rects), 2 * 40 * 20 + 40 * 40) << "the still sprite is not redrawn";
+}
+
+TEST(FrameDamage, AddedRemovedAndRetintedDrawingsAreDamage) {
+    struct Case {
+        const char* what;
+        std::vector<DrawOp> before, after;
+        SDL_Rect must; // left, top, width, height that must be covered
+    };
+    DrawOp tinted = at(300, 200);
+    tinted.sprite.tint = rt::Color{255, 0, 0};
+    DrawOp box;
+    box.kind = DrawOp::Box;
+    box.box = {700, 500, 760, 540};
+    const Case cases[] = {
+        {"added on top", {at(100, 100)}, {at(100, 100), at(400, 400)}, {380, 390, 40, 20}},
+        {"removed from the top", {at(100, 100), at(400, 400)}, {at(100, 100)}, {380, 390, 40, 20}},
+        {"retinted", {at(300, 200)}, {tinted}, {280, 190, 40, 20}},
+        {"a box drawn", {}, {box}, {700, 500, 60, 40}},
+    };
+    for (const Case& c : cases) {
+        const rt::Damage d = between(c.before, c.after);
+        ASSERT_FALSE(d.whole) << c.what;
+        EXPECT_TRUE(covers(d.rects, c.must.x, c.must.y, c.must.x + c.must.w, c.must.y + c.must.h))
+            << c.what;
+    }
+}
+
+TEST(FrameDamage, ATurnedSpriteDamagesAllItsCorners) {
+    // Turned 45 degrees about its origin, the block reaches hypot(20, 10) from (500, 400).
+    const rt::Damage d = between({at(500, 400, 0)}, {at(500, 400, 45)});
+    ASSERT_FALSE(d.whole);
+    const int reach = static_cast<int>(std::ceil(std::hypot(20.0, 10.0)));
+    EXPECT_TRUE(covers(d.rects, 500 - reach, 400 - reach, 500 + reach, 400 + reach));
+}
+
+TEST(FrameDamage, WhatCannotBePlacedOrTooMuchMovedIsTheWholeFrame) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<DrawOp> scattered, moved;
+    for (int i = 0; i < 40; ++i) {
+        scattered.push_back(at(30 + (i % 8) * 125, 30 + (i / 8) * 150));
+        moved.push_back(at(35 + (i % 8) * 125, 30 + (i / 8) * 150));
+    }
+    struct Case {
+        const char* what;
+        std::vector<DrawOp> before, after;
+    };
+    const Case cases[] = {
+        {"a text changed: only the font knows its size",
+         {words("3", 10, 10)},
+         {words("4", 10, 10)}},
+        {"a text moved", {words("3", 10, 10)}, {words("3", 12, 10)}},
+        {"a sprite at no number", {at(100, 100)}, {at(nan, 100)}},
+        {"forty sprites all over", scattered, moved},
+        {"a sprite as big as the room moved",
+         {[] {
+             DrawOp op = at(512, 384);
+             op.sprite.xscale = op.sprite.yscale = 25;
+             return op;
+         }()},
+         {[] {
+             DrawOp op = at(520, 384);
+             op.sprite.xscale = op.sprite.yscale = 25;
+             return op;
+         }()}},
+    };
+    for (const Case& c : cases) EXPECT_TRUE(between(c.before, c.after).whole) << c.what;
+}
+
+// ---- Drawn patch by patch, or whole ---------------------------------------------------
+
+// Frames of a little scene drawn into two software canvases: one only where
+// each frame changed, the other whole every time. Positions are whole pixels
+// and nothing is scaled or turned, so that a clip cuts every blit exactly.
+TEST(FrameRecorder, PatchedFramesMatchWholeFramesPixelForPixel) {
+    game::registerContent();
+    const rt::Sprite& mouse = rt::sprites().get("sprMouseSelect");
+    const rt::Sprite& butterfly = rt::sprites().get("sprSelectVlinder");
+    rt::SoftwareCanvas patched, whole;
+    rt::FrameRecorder patchedFrames, wholeFrames;
+
+    auto scene = [&](rt::Canvas& c, int f) {
+        c.begin(rt::Color{200, 180, 150});
+        c.rect({0, 600, 1024, 768}, rt::Color{90, 60, 30}, 1, true);
+        c.sprite({&butterfly, f % 4, 300.0 + 7 * f, 200, 1, 1, 0, rt::kWhite, 1});
+        // Half see-through, over a still box: blending must see the same pixels beneath.
+        c.rect({250, 150, 450, 260}, rt::Color{0, 0, 255}, 0.5, true);
+        if (f < 5)
+            c.sprite({&mouse, 0, 600, 640.0 - 3 * f, 1, 1, 0, rt::Color{255, 200, 200}, 0.8});
+        c.text({0, f < 4 ? "Play" : "Stop", 40, 40});
+        c.rect({800, 100, 900, 180}, rt::kBlack, 1, false);
+        c.end();
+    };
+    for (int f = 0; f < 8; ++f) {
+        const int shown = f == 6 ? 5 : f; // frame 6 is frame 5 again: nothing to draw
+        scene(patchedFrames, shown);
+        scene(wholeFrames, shown);
+        wholeFrames.redrawAll();
+        const bool changed = patchedFrames.draw(patched.canvas());
+        wholeFrames.draw(whole.canvas());
+        patched.finish();
+        whole.finish();
+        EXPECT_EQ(changed, f != 6) << "frame " << f;
+
+        const SDL_Surface* a = patched.surface();
+        const SDL_Surface* b = whole.surface();
+        ASSERT_EQ(a->pitch, b->pitch);
+        int differing = 0;
+        for (int y = 0; y < a->h; ++y)
+            differing += std::memcmp(static_cast<const char*>(a->pixels) + y * a->pitch,
+                                     static_cast<const char*>(b->pixels) + y * b->pitch,
+                                     static_cast<std::size_t>(a->w) * 4) != 0;
+        EXPECT_EQ(differing, 0) << "rows that differ in frame " << f;
+    }
+    EXPECT_FALSE(patchedFrames.draw(patched.canvas())) << "nothing recorded, nothing drawn";
+}
+
+} // namespace
