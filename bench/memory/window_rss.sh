@@ -1,0 +1,41 @@
+#!/bin/bash
+# Resident memory of a program's window on the select screen, under Xvfb.
+# Usage: window_rss.sh [--settle SECONDS] [--runs N] WIDTHxHEIGHT RENDERER -- COMMAND...
+#   RENDERER: software (SDL_RENDER_DRIVER=software) or default (GL, Mesa llvmpipe).
+# Starts COMMAND on a fresh Xvfb screen of that size, makes its window that
+# size with xdotool, waits SECONDS (default 12), reads VmRSS from
+# /proc/PID/status and ends the program; prints the median of N runs (default
+# 3) in MB.
+set -eu
+settle=12
+runs=3
+while [ $# -gt 0 ]; do
+    case $1 in
+    --settle) settle=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    *) break ;;
+    esac
+done
+size=$1 renderer=$2
+shift 2
+[ "$1" = "--" ] && shift
+w=${size%x*} h=${size#*x}
+one() {
+    xvfb-run -a -s "-screen 0 ${w}x${h}x24" bash -c '
+        w=$1 h=$2 settle=$3 renderer=$4; shift 4
+        [ "$renderer" = software ] && export SDL_RENDER_DRIVER=software
+        "$@" >/dev/null 2>&1 &
+        pid=$!
+        for _ in $(seq 50); do
+            win=$(xdotool search --pid $pid 2>/dev/null | head -1) && [ -n "$win" ] && break
+            sleep 0.1
+        done
+        [ -n "${win:-}" ] && xdotool windowsize $win $w $h
+        sleep $settle
+        rss=$(awk "/^VmRSS/ {print \$2}" /proc/$pid/status)
+        kill $pid; wait $pid 2>/dev/null || true
+        echo $rss' _ "$w" "$h" "$settle" "$renderer" "$@"
+}
+vals=()
+for _ in $(seq $runs); do vals+=("$(one "$@")"); done
+printf '%s\n' "${vals[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.1f\n", a[int((NR+1)/2)]/1024}'
