@@ -32,10 +32,17 @@ one() {
         done
         [ -n "${win:-}" ] && xdotool windowsize $win $w $h
         sleep $settle
-        rss=$(awk "/^VmRSS/ {print \$2}" /proc/$pid/status)
-        kill $pid; wait $pid 2>/dev/null || true
+        rss=$(awk "/^VmRSS/ {print \$2}" /proc/$pid/status 2>/dev/null || true)
+        kill $pid 2>/dev/null; wait $pid 2>/dev/null || true
         echo $rss' _ "$w" "$h" "$settle" "$renderer" "$@"
 }
+# A run whose program is gone before it is read (a busy machine's Xvfb that
+# did not start, say) is tried again, up to twice as many times in all.
 vals=()
-for _ in $(seq $runs); do vals+=("$(one "$@")"); done
+for _ in $(seq $((2 * runs))); do
+    v=$(one "$@" 2>/dev/null || true)
+    [ -n "$v" ] && vals+=("$v")
+    [ ${#vals[@]} -ge $runs ] && break
+done
+[ ${#vals[@]} -gt 0 ] || { echo "window_rss: no run could be measured" >&2; exit 1; }
 printf '%s\n' "${vals[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.1f\n", a[int((NR+1)/2)]/1024}'

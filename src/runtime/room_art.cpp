@@ -18,8 +18,10 @@ ArtSets artFor(const ArtPlan& plan, std::string_view room) {
         if (s && seen.insert(s).second) into.push_back(s);
     };
     const RoomArt* here = findRoomArt(plan, room);
-    if (here)
+    if (here) {
         for (const char* name : here->sprites) add(out.now, name);
+        for (const char* name : here->later) add(out.now, name);
+    }
     for (const char* name : plan.everywhere) add(out.now, name);
     if (here)
         for (const char* next : here->leadsTo)

@@ -13,7 +13,8 @@ namespace rt {
 
 struct RoomArt {
     const char* room;
-    std::vector<const char*> sprites; // every sprite the room may draw, its backdrop first
+    std::vector<const char*> sprites; // what the room may draw from its start, backdrop first
+    std::vector<const char*> later;   // what it draws only some seconds after its start
     std::vector<const char*> leadsTo; // the rooms it can change to
 };
 
@@ -22,9 +23,10 @@ struct ArtPlan {
     std::vector<RoomArt> rooms;
 };
 
-// The art to hold while `room` is on screen: `now` is the room's own and the
-// plan's everywhere pictures, `soon` that of the rooms it leads to (without
-// those already in `now`). Names the sprite table lacks are left out.
+// The art to hold while `room` is on screen: `now` is the room's own (both
+// lists) and the plan's everywhere pictures, `soon` what the rooms it leads
+// to draw from their start (without those already in `now`). Names the
+// sprite table lacks are left out.
 struct ArtSets {
     std::vector<const Sprite*> now, soon;
 };

@@ -33,13 +33,19 @@ class RecordingCanvas final : public rt::Canvas {
     void end() override {}
 };
 
-std::set<std::string> listedFor(const std::string& room) {
+// The names the table gives a room: from its start only, or all.
+std::set<std::string> listedFor(const std::string& room, bool withLater) {
     std::set<std::string> names(game::roomArt().everywhere.begin(),
                                 game::roomArt().everywhere.end());
-    if (const rt::RoomArt* r = rt::findRoomArt(game::roomArt(), room))
+    if (const rt::RoomArt* r = rt::findRoomArt(game::roomArt(), room)) {
         names.insert(r->sprites.begin(), r->sprites.end());
+        if (withLater) names.insert(r->later.begin(), r->later.end());
+    }
     return names;
 }
+
+// What a room draws in its first seconds must have been made before it came.
+constexpr int kEarlyFrames = 60;
 
 TEST(RoomArt, EveryRoomHasOneEntryOfKnownSpritesAndRooms) {
     game::registerContent();
@@ -78,7 +84,8 @@ TEST_P(RoomArtPlay, WhatARoomDrawsAndWhereItLeadsIsInTheTable) {
         std::mt19937 keys(seed);
         RecordingCanvas canvas;
         // The play goes on into whichever rooms it reaches; each is checked.
-        std::map<std::string, std::set<std::string>> drawn;
+        std::map<std::string, std::set<std::string>> drawn, early;
+        int inRoom = 0;
         for (int f = 0; f < kFrames; ++f) {
             paws.move(game);
             if (keys() % 30 == 0) {
@@ -88,37 +95,39 @@ TEST_P(RoomArtPlay, WhatARoomDrawsAndWhereItLeadsIsInTheTable) {
                      k == 4 ? static_cast<int>(rt::Key::Escape) : k, 0, 0});
             }
             const std::string here = game.world().roomDef().name;
-            canvas.into = &drawn[here];
+            canvas.into = &(inRoom++ < kEarlyFrames ? early : drawn)[here];
             game.world().step();
             game.world().draw(canvas);
             game.world().endFrame();
             const std::string there = game.world().roomDef().name;
             if (there == here) continue;
+            inRoom = 0;
             const rt::RoomArt* from = rt::findRoomArt(game::roomArt(), here);
             ASSERT_NE(from, nullptr) << here;
             bool listed = false;
             for (const char* next : from->leadsTo) listed |= there == next;
             EXPECT_TRUE(listed) << here << " led to " << there << " (seed " << seed << ")";
         }
-        for (const auto& [room, names] : drawn) {
-            const std::set<std::string> listed = listedFor(room);
-            for (const std::string& name : names)
-                EXPECT_TRUE(listed.count(name))
-                    << room << " drew " << name << " (seed " << seed << ")";
-        }
+        for (const bool later : {false, true})
+            for (const auto& [room, names] : later ? drawn : early) {
+                const std::set<std::string> listed = listedFor(room, later);
+                for (const std::string& name : names)
+                    EXPECT_TRUE(listed.count(name))
+                        << room << " drew " << name << (later ? "" : " in its first seconds")
+                        << " (seed " << seed << ")";
+            }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryRoom, RoomArtPlay,
-                         ::testing::Range(game::rmIntro, game::kRoomCount,
-                                          1) /* every room of the order */,
+INSTANTIATE_TEST_SUITE_P(EveryRoom, RoomArtPlay, ::testing::Range(game::rmIntro, game::kRoomCount),
                          testing_support::roomCaseName);
 
 TEST(RoomArt, ArtForHoldsTheRoomAndThenTheRoomsOneStepAwayOnce) {
     game::registerContent();
-    const rt::ArtPlan plan{{"sprHomeButton", "sprNoSuchPicture"},
-                           {{"rmA", {"sprBackSelect", "sprGame1"}, {"rmB", "rmNowhere"}},
-                            {"rmB", {"sprBackGame1", "sprGame1", "sprHomeButton"}, {"rmA"}}}};
+    const rt::ArtPlan plan{
+        {"sprHomeButton", "sprNoSuchPicture"},
+        {{"rmA", {"sprBackSelect", "sprGame1"}, {"sprTable1"}, {"rmB", "rmNowhere"}},
+         {"rmB", {"sprBackGame1", "sprGame1", "sprHomeButton"}, {"sprTable2"}, {"rmA"}}}};
     auto names = [](const std::vector<const rt::Sprite*>& v) {
         std::vector<std::string> out;
         for (const rt::Sprite* s : v) out.push_back(s->name);
@@ -128,9 +137,10 @@ TEST(RoomArt, ArtForHoldsTheRoomAndThenTheRoomsOneStepAwayOnce) {
         const char* room;
         std::vector<std::string> now, soon;
     } cases[] = {
-        // What the room holds is not held again for the next; unknown names drop out.
-        {"rmA", {"sprBackSelect", "sprGame1", "sprHomeButton"}, {"sprBackGame1"}},
-        {"rmB", {"sprBackGame1", "sprGame1", "sprHomeButton"}, {"sprBackSelect"}},
+        // What the room holds is not held again for the next; what the next
+        // draws only later is not held yet; unknown names drop out.
+        {"rmA", {"sprBackSelect", "sprGame1", "sprTable1", "sprHomeButton"}, {"sprBackGame1"}},
+        {"rmB", {"sprBackGame1", "sprGame1", "sprHomeButton", "sprTable2"}, {"sprBackSelect"}},
         // A room the plan does not know keeps only the pictures of every room.
         {"rmElsewhere", {"sprHomeButton"}, {}},
     };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "runtime/room_art.h"
 #include "runtime/sdl/audio_device.h"
 #include "runtime/sdl/sdl_canvas.h"
 #include "runtime/world.h"
@@ -45,22 +46,62 @@ bool Window::open(const std::string& title) {
         return false;
     }
     SDL_RenderSetLogicalSize(renderer_, kCanvasWidth, kCanvasHeight);
-    target_ = SDL_CreateTexture(renderer_, kCanvasFormat, SDL_TEXTUREACCESS_TARGET, kCanvasWidth,
-                                kCanvasHeight);
     canvas_ = std::make_unique<SdlCanvas>(renderer_);
-    return true;
+    fitToWindow();
+    return target_ != nullptr;
 }
 
-void Window::loadArt(World& world) {
+// The canvas texture takes the pixels that the letterboxed canvas covers in
+// the window, and the art is made at that scale (in steps of an eighth, so
+// that dragging a window edge does not make it again at every pixel).
+void Window::fitToWindow() {
+    resized_ = false;
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) {
+        w = kCanvasWidth;
+        h = kCanvasHeight;
+    }
+    const double scale = std::min(double(w) / kCanvasWidth, double(h) / kCanvasHeight);
+    const int tw = std::max(1, int(std::lround(kCanvasWidth * scale)));
+    const int th = std::max(1, int(std::lround(kCanvasHeight * scale)));
+    if (!target_ || tw != targetW_ || th != targetH_) {
+        SDL_Texture* t =
+            SDL_CreateTexture(renderer_, kCanvasFormat, SDL_TEXTUREACCESS_TARGET, tw, th);
+        if (t || !target_) {
+            if (target_) SDL_DestroyTexture(target_);
+            target_ = t;
+            targetW_ = tw;
+            targetH_ = th;
+        }
+        if (!target_) {
+            std::fprintf(stderr, "pawplay: cannot draw in the window: %s\n", SDL_GetError());
+            return;
+        }
+    }
+    canvas_->setArtScale(std::clamp(std::ceil(scale * 8 - 1e-6) / 8, 0.25, 4.0));
+}
+
+void Window::bindTarget() {
+    SDL_SetRenderTarget(renderer_, target_);
+    // Drawing stays in canvas pixels.
+    SDL_RenderSetScale(renderer_, float(targetW_) / kCanvasWidth, float(targetH_) / kCanvasHeight);
+}
+
+void Window::loadArt(World& world, const ArtPlan* plan) {
     if (!sprites().find(kReplayPaw)) sprites().add(SpriteDef{kReplayPaw, 1, 96, 96});
-    // The launch room's pictures first, side by side, then the whole game's
-    // while the intro plays, leaving a core to the game.
-    std::vector<const Sprite*> first;
-    if (!world.roomDef().backdrop.empty())
-        first.push_back(&sprites().get(world.roomDef().backdrop));
-    for (const Instance* in : world.instances()) first.push_back(in->sprite);
+    // Leaves a core to the game.
     const int cores = SDL_GetCPUCount();
-    canvas_->loadArtInBackground(cores > 2 ? std::min(cores - 1, 4) : 1, 4, first);
+    canvas_->startArtWorkers(cores > 2 ? std::min(cores - 1, 4) : 1, 4);
+    plan_ = plan;
+    holdRoomArt(world);
+}
+
+void Window::holdRoomArt(const World& world) {
+    heldRoom_ = world.room();
+    if (!plan_) return;
+    ArtSets sets = artFor(*plan_, world.roomDef().name);
+    sets.now.push_back(&sprites().get(kReplayPaw));
+    canvas_->holdArt(sets.now, sets.soon);
 }
 
 void Window::attachAudio(Mixer& mixer) {
@@ -104,6 +145,13 @@ bool Window::pump(const std::function<void(const RawEvent&)>& deliver) {
         switch (e.type) {
         case SDL_QUIT:
             return false;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resized_ = true;
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            resized_ = true;
+            break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F11 &&
@@ -179,7 +227,14 @@ bool Window::pump(const std::function<void(const RawEvent&)>& deliver) {
 }
 
 void Window::drawFrame(World& world) {
-    SDL_SetRenderTarget(renderer_, target_);
+    drawStart_ = std::chrono::steady_clock::now();
+    if (resized_) fitToWindow();
+    if (world.room() != heldRoom_) {
+        holdRoomArt(world);
+        roomFrames_.push_back({world.roomDef().name});
+    }
+    if (roomFrames_.empty()) roomFrames_.push_back({world.roomDef().name});
+    bindTarget();
     world.draw(*canvas_);
     SDL_SetRenderTarget(renderer_, nullptr);
 }
@@ -188,7 +243,7 @@ void Window::drawPaws(const std::vector<std::pair<double, double>>& points) {
     if (points.empty()) return;
     const Sprite* paw = sprites().find(kReplayPaw);
     if (!paw) return;
-    SDL_SetRenderTarget(renderer_, target_);
+    bindTarget();
     for (const auto& [x, y] : points) canvas_->sprite({paw, 0, x, y, 1, 1, 0, kWhite, 0.6});
     SDL_SetRenderTarget(renderer_, nullptr);
 }
@@ -198,6 +253,22 @@ void Window::present() {
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
+    if (roomFrames_.empty() || roomFrames_.back().frames >= kTimedFrames) return;
+    RoomFrames& r = roomFrames_.back();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - drawStart_)
+            .count();
+    if (r.frames++ == 0) r.firstMs = ms;
+    r.longestMs = std::max(r.longestMs, ms);
+    r.heldMb = canvas_->heldBytes() / (1024.0 * 1024.0);
+}
+
+void Window::reportArt(std::FILE* out) const {
+    for (const RoomFrames& r : roomFrames_)
+        std::fprintf(out,
+                     "stats: room %s: first frame %.1f ms, slowest of the first %d %.1f ms, art "
+                     "held %.1f MB\n",
+                     r.room.c_str(), r.firstMs, r.frames, r.longestMs, r.heldMb);
 }
 
 } // namespace rt

@@ -6,6 +6,8 @@
 #include <SDL.h>
 
 #include <array>
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +18,7 @@
 
 namespace rt {
 
+struct ArtPlan;
 class AudioDevice;
 class Mixer;
 class SdlCanvas;
@@ -33,8 +36,10 @@ class Window {
 
     bool open(const std::string& title);
     void attachAudio(Mixer& mixer);
-    // Starts rasterising the art, the current room's first.
-    void loadArt(World& world);
+    // Starts rasterising the art on worker threads: the current room's, then
+    // that of the rooms it leads to. With a plan, each room change lets go of
+    // the art no longer one step away; without one, every picture is kept.
+    void loadArt(World& world, const ArtPlan* plan = nullptr);
     // Handles pending events; returns false when the window was closed.
     bool pump(const std::function<void(const RawEvent&)>& deliver);
     void drawFrame(World& world); // the game's frame into the canvas texture
@@ -42,9 +47,15 @@ class Window {
     // a replayed script holds its touch points down.
     void drawPaws(const std::vector<std::pair<double, double>>& points);
     void present(); // the canvas texture onto the window
+    // One line a room entered: how long its first frame and the slowest of
+    // its first frames took to draw and present, and the art held then.
+    void reportArt(std::FILE* out) const;
 
   private:
     int touchPointFor(SDL_FingerID finger, bool allocate);
+    void bindTarget();
+    void fitToWindow();
+    void holdRoomArt(const World& world);
     void toLogical(float nx, float ny, double& x, double& y) const;
 
     SDL_Window* window_ = nullptr;
@@ -55,6 +66,20 @@ class Window {
     std::array<SDL_FingerID, kTouchPoints> fingers_{};
     std::array<bool, kTouchPoints> fingerUsed_{};
     bool mouseDown_ = false;
+    // The canvas texture has the window's pixels; the art is made to match.
+    int targetW_ = 0, targetH_ = 0;
+    bool resized_ = true;
+    const ArtPlan* plan_ = nullptr;
+    int heldRoom_ = -1;
+    struct RoomFrames {
+        std::string room;
+        int frames = 0;
+        double firstMs = 0, longestMs = 0;
+        double heldMb = 0;
+    };
+    static constexpr int kTimedFrames = 30;
+    std::vector<RoomFrames> roomFrames_;
+    std::chrono::steady_clock::time_point drawStart_{};
 };
 
 } // namespace rt
