@@ -30,7 +30,7 @@ one() {
             win=$(xdotool search --pid $pid 2>/dev/null | head -1) && [ -n "$win" ] && break
             sleep 0.1
         done
-        [ -n "${win:-}" ] && xdotool windowsize $win $w $h
+        [ -n "${win:-}" ] && xdotool windowmove $win 0 0 windowsize $win $w $h
         sleep $settle
         rss=$(awk "/^VmRSS/ {print \$2}" /proc/$pid/status 2>/dev/null || true)
         kill $pid 2>/dev/null; wait $pid 2>/dev/null || true

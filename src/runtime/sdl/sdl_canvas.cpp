@@ -149,14 +149,10 @@ void SdlCanvas::settle() {
             for (int f = 0; f < s->frames; ++f) hold(artKey(*s, f, artScale_));
         // The rooms one step away are made no larger than the canvas: they
         // are many, and the room on screen is made again at full size when
-        // it comes.
+        // it comes. A room just left is made smaller again in the background.
         const double soonScale = std::min(artScale_, 1.0);
         for (const Sprite* s : soon_)
-            for (int f = 0; f < s->frames; ++f) {
-                const auto have = frames_.find({s, f});
-                hold(have != frames_.end() ? ArtKey{s, f, have->second.w, have->second.h}
-                                           : artKey(*s, f, soonScale));
-            }
+            for (int f = 0; f < s->frames; ++f) hold(artKey(*s, f, soonScale));
         bool released = false;
         for (auto it = frames_.begin(); it != frames_.end();) {
             if (wantedIndex_.count(it->first)) {

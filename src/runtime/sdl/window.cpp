@@ -260,15 +260,17 @@ void Window::present() {
             .count();
     if (r.frames++ == 0) r.firstMs = ms;
     r.longestMs = std::max(r.longestMs, ms);
+    r.totalMs += ms;
     r.heldMb = canvas_->heldBytes() / (1024.0 * 1024.0);
 }
 
 void Window::reportArt(std::FILE* out) const {
     for (const RoomFrames& r : roomFrames_)
         std::fprintf(out,
-                     "stats: room %s: first frame %.1f ms, slowest of the first %d %.1f ms, art "
-                     "held %.1f MB\n",
-                     r.room.c_str(), r.firstMs, r.frames, r.longestMs, r.heldMb);
+                     "stats: room %s: first frame %.1f ms, of the first %d slowest %.1f ms, "
+                     "mean %.1f ms, art held %.1f MB\n",
+                     r.room.c_str(), r.firstMs, r.frames, r.longestMs,
+                     r.frames ? r.totalMs / r.frames : 0.0, r.heldMb);
 }
 
 } // namespace rt

@@ -74,7 +74,7 @@ class Window {
     struct RoomFrames {
         std::string room;
         int frames = 0;
-        double firstMs = 0, longestMs = 0;
+        double firstMs = 0, longestMs = 0, totalMs = 0;
         double heldMb = 0;
     };
     static constexpr int kTimedFrames = 30;
