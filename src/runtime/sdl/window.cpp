@@ -232,8 +232,12 @@ void Window::drawFrame(World& world) {
     if (world.room() != heldRoom_) {
         holdRoomArt(world);
         roomFrames_.push_back({world.roomDef().name});
+        roomFrames_.back().entered = drawStart_;
     }
-    if (roomFrames_.empty()) roomFrames_.push_back({world.roomDef().name});
+    if (roomFrames_.empty()) {
+        roomFrames_.push_back({world.roomDef().name});
+        roomFrames_.back().entered = drawStart_;
+    }
     bindTarget();
     world.draw(*canvas_);
     SDL_SetRenderTarget(renderer_, nullptr);
@@ -253,11 +257,13 @@ void Window::present() {
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
-    if (roomFrames_.empty() || roomFrames_.back().frames >= kTimedFrames) return;
+    if (roomFrames_.empty()) return;
     RoomFrames& r = roomFrames_.back();
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - drawStart_)
-            .count();
+    const auto now = std::chrono::steady_clock::now();
+    if (r.readyMs < 0 && canvas_->artSettled())
+        r.readyMs = std::chrono::duration<double, std::milli>(now - r.entered).count();
+    if (r.frames >= kTimedFrames) return;
+    const double ms = std::chrono::duration<double, std::milli>(now - drawStart_).count();
     if (r.frames++ == 0) r.firstMs = ms;
     r.longestMs = std::max(r.longestMs, ms);
     r.totalMs += ms;
@@ -268,9 +274,9 @@ void Window::reportArt(std::FILE* out) const {
     for (const RoomFrames& r : roomFrames_)
         std::fprintf(out,
                      "stats: room %s: first frame %.1f ms, of the first %d slowest %.1f ms, "
-                     "mean %.1f ms, art held %.1f MB\n",
+                     "mean %.1f ms; art held %.1f MB, all made after %.0f ms\n",
                      r.room.c_str(), r.firstMs, r.frames, r.longestMs,
-                     r.frames ? r.totalMs / r.frames : 0.0, r.heldMb);
+                     r.frames ? r.totalMs / r.frames : 0.0, r.heldMb, r.readyMs);
 }
 
 } // namespace rt

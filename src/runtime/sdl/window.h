@@ -76,6 +76,8 @@ class Window {
         int frames = 0;
         double firstMs = 0, longestMs = 0, totalMs = 0;
         double heldMb = 0;
+        double readyMs = -1; // from the room's first frame until its held art was all made
+        std::chrono::steady_clock::time_point entered{};
     };
     static constexpr int kTimedFrames = 30;
     std::vector<RoomFrames> roomFrames_;
