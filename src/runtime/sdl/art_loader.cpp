@@ -103,7 +103,13 @@ void ArtLoader::request(const std::vector<ArtKey>& keys) {
         }
         ended_.clear();
         const int wanted = std::min<int>(threads_, static_cast<int>(queue_.size()));
-        for (; running_ < wanted; ++running_) workers_.emplace_back([this] { work(); });
+        for (; running_ < wanted; ++running_)
+            workers_.emplace_back([this] {
+                work();
+                // SDL keeps an error message for each thread that set one;
+                // threads it did not start must give it back themselves.
+                SDL_TLSCleanup();
+            });
     }
     changed_.notify_all();
 }
