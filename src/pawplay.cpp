@@ -57,6 +57,7 @@ rt::GameDefinition pawplay() {
         world.setState(std::move(globals));
     };
     def.directStart = [](rt::World& world) { G(world).playtime = 2; };
+    def.art = &roomArt();
     return def;
 }
 

@@ -2,6 +2,8 @@
 // The game's content tables: sprites, fonts and paths, registered once per
 // process before the first room starts.
 
+#include "runtime/room_art.h"
+
 namespace game {
 
 void registerSprites();
@@ -17,6 +19,9 @@ void registerCatGamePaths(); // the butterflies' flight paths
 void registerSelectPaths();  // the select screen's mice, butterflies, cat and rating prompt
 void registerDefencePaths(); // the attackers' road and the robot cat's rockets
 void registerPartyPaths();   // the whack winners' victory loops
+
+// Which sprites each room may draw and where it leads (room_art.cpp).
+const rt::ArtPlan& roomArt();
 
 // Font ids, in the order registerFonts() adds them.
 enum FontId : int { font0, font1, fontPaintball };

@@ -226,7 +226,7 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
         if (!window.open(game.name)) return 1;
         world.web().opener = [](const std::string& url) { SDL_OpenURL(url.c_str()); };
         world.start(startRoom);
-        window.loadArt(world);
+        window.loadArt(world, game.art);
         std::size_t next = 0;
         // Where the replayed script holds its touch points down, shown as paw
         // prints so that a recorded session can be watched; live input shows none.
@@ -298,6 +298,7 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
             }
             if (opt.frames >= 0 && framesRun >= opt.frames) break;
         }
+        if (opt.stats) window.reportArt(stderr);
     }
     const double wall = std::chrono::duration<double>(Clock::now() - loopStart).count();
     session.traceEnd();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/room.h"
+#include "runtime/room_art.h"
 #include "runtime/trace.h"
 
 namespace rt {
@@ -29,6 +30,9 @@ struct GameDefinition {
     std::function<void(World&, const Settings&)> attach; // gives the world the game's state
     // Starting in a room other than the first: the globals as start-up leaves them.
     std::function<void(World&)> directStart;
+    // Which art each room draws and where it leads; a window without it keeps
+    // every picture it has made.
+    const ArtPlan* art = nullptr;
 };
 
 struct EngineOptions {

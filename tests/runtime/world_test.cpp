@@ -519,6 +519,42 @@ TEST_F(WorldTest, DrawingGoesByDepthThenCreationOrder) {
     EXPECT_EQ(journal, (std::vector<std::string>{"10", "10", "0", "-5"}));
 }
 
+// A canvas that draws notes each picture; one that draws nothing runs only
+// the kinds with draw events of their own. Every kind with a picture is
+// drawn on the first, whatever events it has: a kind with only a timer, as
+// the select screen's cat or the goal banner, is drawn like any other.
+TEST_F(WorldTest, EveryPictureIsDrawnOnACanvasThatDraws) {
+    struct Still : rt::Instance {
+        Still() { setSprite("sprTest32"); } // no events at all
+    };
+    struct Timed : rt::Instance {
+        Timed() { setSprite("sprTestWall"); }
+        void onTimer(int) override {}
+    };
+    struct Own : rt::Instance {
+        void onDraw() override { journal.push_back("own"); }
+    };
+    struct Noting final : rt::Canvas {
+        void begin(rt::Color) override {}
+        void sprite(const rt::SpriteDraw& d) override { journal.push_back(d.sprite->name); }
+        void text(const rt::TextDraw&) override {}
+        void rect(const rt::Rect&, rt::Color, double, bool) override {}
+        void end() override {}
+    };
+    World& w = make({});
+    w.start(0);
+    w.create<Still>(10, 10);
+    w.create<Timed>(20, 20).timer[0] = 5;
+    w.create<Own>(0, 0);
+    Noting canvas;
+    journal.clear();
+    w.runFrame(canvas);
+    EXPECT_EQ(journal, (std::vector<std::string>{"sprTest32", "sprTestWall", "own"}));
+    journal.clear();
+    w.runFrame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"own"}));
+}
+
 TEST_F(WorldTest, RandomIsRepeatableAcrossReseeds) {
     rt::Random a(5), b(5), c(6);
     std::vector<double> va, vb, vc;

@@ -2,106 +2,158 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "runtime/font.h"
 
 namespace rt {
 
-SDL_Surface* ArtLoader::rasterise(const Sprite& s, int frame) {
-    const std::string file = assetDir() + "/art/" + s.name + "_" + std::to_string(frame) + ".svg";
+ArtKey artKey(const Sprite& s, int frame, double scale) {
+    auto side = [scale](int n) { return std::max(1, static_cast<int>(std::lround(n * scale))); };
+    return {&s, frame, side(s.width), side(s.height)};
+}
+
+SDL_Surface* ArtLoader::rasterise(const ArtKey& key) {
+    const std::string file =
+        assetDir() + "/art/" + key.sprite->name + "_" + std::to_string(key.frame) + ".svg";
     SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
     if (!rw) throw std::runtime_error("missing art: " + file);
-    SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, s.width, s.height);
+    SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, key.w, key.h);
     SDL_RWclose(rw);
     if (!surface) throw std::runtime_error("unreadable art: " + file + ": " + IMG_GetError());
     return surface;
 }
 
-ArtLoader::ArtLoader(int threads, const std::vector<const Sprite*>& first) {
-    auto add = [this](const Sprite& s) {
-        for (int f = 0; f < s.frames; ++f) {
-            if (!index_.emplace(key(s, f), jobs_.size()).second) continue;
-            Job& job = jobs_.emplace_back();
-            job.sprite = &s;
-            job.frame = f;
-        }
-    };
-    for (const Sprite* s : first)
-        if (s) add(*s);
-    for (const Sprite& s : sprites().all()) add(s);
-    for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
-}
+ArtLoader::ArtLoader(int threads) : threads_(std::max(threads, 1)) {}
 
 ArtLoader::~ArtLoader() {
     {
         std::lock_guard guard(lock_);
         stop_ = true;
     }
-    taken_.notify_all();
+    changed_.notify_all();
     for (std::thread& t : workers_) t.join();
-    for (Job& job : jobs_)
-        if (job.state == Done && job.surface) SDL_FreeSurface(job.surface);
-}
-
-void ArtLoader::finish(Job& job) {
-    try {
-        job.surface = rasterise(*job.sprite, job.frame);
-    } catch (const std::exception& e) {
-        job.error = e.what();
-    }
-    {
-        std::lock_guard guard(lock_);
-        job.state = Done;
-        ++waiting_;
-    }
-    done_.notify_all();
+    for (Done& d : done_)
+        if (d.surface) SDL_FreeSurface(d.surface);
 }
 
 void ArtLoader::work() {
-    while (!stop_) {
-        {
-            std::unique_lock guard(lock_);
-            taken_.wait(guard, [this] { return stop_ || waiting_ < kMostWaiting; });
+    std::unique_lock guard(lock_);
+    for (;;) {
+        changed_.wait(guard,
+                      [this] { return stop_ || queue_.empty() || done_.size() < kMostWaiting; });
+        // A worker ends when there is nothing left to make: what the
+        // rasteriser keeps for each thread goes with it, and the next
+        // request starts workers anew.
+        if (stop_ || queue_.empty()) {
+            --running_;
+            ended_.push_back(std::this_thread::get_id());
+            return;
         }
-        if (stop_) return;
-        const std::size_t i = next_++;
-        if (i >= jobs_.size()) return;
-        int expected = Pending;
-        if (jobs_[i].state.compare_exchange_strong(expected, Working)) finish(jobs_[i]);
+        const ArtKey key = queue_.front();
+        queue_.pop_front();
+        working_.push_back(key);
+        guard.unlock();
+        Done d{key, nullptr, {}};
+        try {
+            d.surface = rasterise(key);
+        } catch (const std::exception& e) {
+            d.error = e.what();
+        }
+        guard.lock();
+        working_.erase(std::find(working_.begin(), working_.end(), key));
+        done_.push_back(std::move(d));
+        changed_.notify_all();
     }
 }
 
-SDL_Surface* ArtLoader::take(const Sprite& sprite, int frame) {
-    const auto it = index_.find(key(sprite, frame));
-    if (it == index_.end()) return rasterise(sprite, frame);
-    Job& job = jobs_[it->second];
-    int expected = Pending;
-    if (job.state.compare_exchange_strong(expected, Working)) finish(job);
+void ArtLoader::request(const std::vector<ArtKey>& keys) {
+    {
+        std::lock_guard guard(lock_);
+        auto asked = [&keys](const ArtKey& k) {
+            return std::find(keys.begin(), keys.end(), k) != keys.end();
+        };
+        for (auto it = done_.begin(); it != done_.end();) {
+            if (asked(it->key)) {
+                ++it;
+                continue;
+            }
+            if (it->surface) SDL_FreeSurface(it->surface);
+            it = done_.erase(it);
+        }
+        queue_.clear();
+        for (const ArtKey& k : keys) {
+            const bool started =
+                std::find(working_.begin(), working_.end(), k) != working_.end() ||
+                std::any_of(done_.begin(), done_.end(), [&k](const Done& d) { return d.key == k; });
+            if (!started && std::find(queue_.begin(), queue_.end(), k) == queue_.end())
+                queue_.push_back(k);
+        }
+        // Workers that ended are joined; one that counted itself out only
+        // lets go of the lock on its way out.
+        for (auto it = workers_.begin(); it != workers_.end();) {
+            if (std::find(ended_.begin(), ended_.end(), it->get_id()) == ended_.end()) {
+                ++it;
+                continue;
+            }
+            it->join();
+            it = workers_.erase(it);
+        }
+        ended_.clear();
+        const int wanted = std::min<int>(threads_, static_cast<int>(queue_.size()));
+        for (; running_ < wanted; ++running_)
+            workers_.emplace_back([this] {
+                work();
+                // SDL keeps an error message for each thread that set one;
+                // threads it did not start must give it back themselves.
+                SDL_TLSCleanup();
+            });
+    }
+    changed_.notify_all();
+}
+
+SDL_Surface* ArtLoader::take(const ArtKey& key) {
     {
         std::unique_lock guard(lock_);
-        done_.wait(guard, [&] { return job.state != Working; });
-        if (job.state == Taken) return rasterise(sprite, frame);
-        job.state = Taken;
-        --waiting_;
+        for (;;) {
+            const auto done = std::find_if(done_.begin(), done_.end(),
+                                           [&key](const Done& d) { return d.key == key; });
+            if (done != done_.end()) {
+                Done d = std::move(*done);
+                done_.erase(done);
+                guard.unlock();
+                changed_.notify_all();
+                if (!d.error.empty()) throw std::runtime_error(d.error);
+                return d.surface;
+            }
+            if (std::find(working_.begin(), working_.end(), key) == working_.end()) break;
+            changed_.wait(guard);
+        }
+        const auto queued = std::find(queue_.begin(), queue_.end(), key);
+        if (queued != queue_.end()) queue_.erase(queued);
     }
-    taken_.notify_all();
-    if (!job.error.empty()) throw std::runtime_error(job.error);
-    SDL_Surface* s = job.surface;
-    job.surface = nullptr;
-    return s;
+    return rasterise(key);
 }
 
-std::vector<std::pair<const Sprite*, int>> ArtLoader::ready(int max) {
-    std::vector<std::pair<const Sprite*, int>> out;
-    while (readyCursor_ < jobs_.size() && static_cast<int>(out.size()) < max) {
-        Job& job = jobs_[readyCursor_];
-        const int state = job.state;
-        if (state == Pending || state == Working) break; // keep table order
-        if (state == Done && job.error.empty()) out.emplace_back(job.sprite, job.frame);
-        ++readyCursor_;
+std::vector<ArtLoader::Finished> ArtLoader::ready(int max) {
+    std::vector<Finished> out;
+    {
+        std::lock_guard guard(lock_);
+        while (!done_.empty() && static_cast<int>(out.size()) < max) {
+            Done d = std::move(done_.front());
+            done_.pop_front();
+            if (d.error.empty()) out.push_back({d.key, d.surface});
+        }
     }
+    if (!out.empty()) changed_.notify_all();
     return out;
+}
+
+bool ArtLoader::idle() {
+    std::lock_guard guard(lock_);
+    return queue_.empty() && working_.empty();
 }
 
 } // namespace rt

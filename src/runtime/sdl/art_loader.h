@@ -1,69 +1,81 @@
 #pragma once
-// Turns the SVG art into pictures. In a window, worker threads rasterise
-// every sprite frame in table order while the intro plays, so that no room's
-// first frame waits for its art; whatever is needed before a worker got to it
-// is rasterised on the spot.
+// Turns the SVG art into pictures. In a window, worker threads rasterise the
+// frames asked for (the room on screen first, then the rooms it leads to)
+// at the window's pixel size, so that no room's first frame waits for its
+// art; whatever is drawn before a worker got to it is rasterised on the spot.
 
 #include <SDL.h>
 
-#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "runtime/sprite.h"
 
 namespace rt {
 
+// One frame of a sprite at one size in pixels.
+struct ArtKey {
+    const Sprite* sprite = nullptr;
+    int frame = 0;
+    int w = 0, h = 0;
+    bool operator==(const ArtKey&) const = default;
+};
+
+// The frame at the sprite table's size times `scale` (at least a pixel a side).
+ArtKey artKey(const Sprite& sprite, int frame, double scale = 1);
+
 class ArtLoader {
   public:
-    // Rasterises one frame at the sprite table's size; throws naming the file.
-    static SDL_Surface* rasterise(const Sprite& sprite, int frame);
+    // Rasterises one frame at the key's size; throws naming the file.
+    static SDL_Surface* rasterise(const ArtKey& key);
 
-    // `first` are rasterised before the rest of the table (the room on screen).
-    explicit ArtLoader(int threads, const std::vector<const Sprite*>& first = {});
+    explicit ArtLoader(int threads);
     ~ArtLoader();
     ArtLoader(const ArtLoader&) = delete;
     ArtLoader& operator=(const ArtLoader&) = delete;
 
+    // The frames to rasterise, in this order, instead of those asked for
+    // before. A frame already being rasterised is finished; finished ones
+    // that are no longer asked for are dropped.
+    void request(const std::vector<ArtKey>& keys);
     // The frame's picture (the caller owns it): a worker's, awaited if one is
-    // at it, or rasterised now. Each frame can be taken once.
-    SDL_Surface* take(const Sprite& sprite, int frame);
-    // Up to `max` frames that workers have finished and nobody has taken.
-    std::vector<std::pair<const Sprite*, int>> ready(int max);
+    // at it, or rasterised now. Throws naming the file when it cannot be made.
+    SDL_Surface* take(const ArtKey& key);
+    // Up to `max` pictures that workers have finished, in the order they
+    // finished; the caller owns them. Frames that could not be made are left
+    // out (taking them names the file).
+    struct Finished {
+        ArtKey key;
+        SDL_Surface* surface;
+    };
+    std::vector<Finished> ready(int max);
+    // Nothing asked for is waiting or being rasterised.
+    bool idle();
 
   private:
-    enum State : int { Pending, Working, Done, Taken };
-    struct Job {
-        const Sprite* sprite;
-        int frame;
-        std::atomic<int> state{Pending};
-        SDL_Surface* surface = nullptr;
+    struct Done {
+        ArtKey key;
+        SDL_Surface* surface;
         std::string error;
     };
-    static std::string key(const Sprite& s, int frame) {
-        return s.name + "#" + std::to_string(frame);
-    }
     void work();
-    void finish(Job& job);
 
-    std::deque<Job> jobs_;
-    std::unordered_map<std::string, std::size_t> index_;
-    std::atomic<std::size_t> next_{0};
-    // Pictures finished but not yet taken; workers wait while there are many,
-    // so that memory holds a few surfaces at a time, not the whole game's.
-    int waiting_ = 0;
-    static constexpr int kMostWaiting = 8;
-    std::atomic<bool> stop_{false};
-    std::size_t readyCursor_ = 0;
+    std::deque<ArtKey> queue_;
+    std::vector<ArtKey> working_;
+    std::deque<Done> done_;
+    // Workers wait while many pictures are finished but not taken, so that
+    // memory holds a few surfaces at a time, not a whole room's.
+    static constexpr std::size_t kMostWaiting = 8;
+    bool stop_ = false;
+    const int threads_;
+    int running_ = 0;                    // workers that have not ended
+    std::vector<std::thread::id> ended_; // workers that ended, to be joined
     std::mutex lock_;
-    std::condition_variable done_;
-    std::condition_variable taken_;
+    std::condition_variable changed_;
     std::vector<std::thread> workers_;
 };
 

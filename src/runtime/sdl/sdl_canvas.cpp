@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <stdexcept>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "runtime/font.h"
 #include "runtime/quote.h"
 #include "runtime/sprite.h"
@@ -28,7 +32,7 @@ SdlCanvas::SdlCanvas(SDL_Renderer* renderer) : renderer_(renderer) {
 
 SdlCanvas::~SdlCanvas() {
     loader_.reset();
-    for (auto& [key, tex] : frames_) SDL_DestroyTexture(tex);
+    for (auto& [key, p] : frames_) SDL_DestroyTexture(p.texture);
     for (auto& [key, t] : texts_) SDL_DestroyTexture(t.texture);
     for (TTF_Font* f : fonts_)
         if (f) TTF_CloseFont(f);
@@ -42,15 +46,39 @@ void SdlCanvas::begin(Color bg) {
 
 void SdlCanvas::beginCovered(Color) {
     // Finished pictures become textures a few at a time, between frames.
-    if (loader_)
-        for (const auto& [sprite, frame] : loader_->ready(texturesPerFrame_))
-            frameTexture(*sprite, frame);
+    if (!loader_) return;
+    const std::vector<ArtLoader::Finished> finished = loader_->ready(texturesPerFrame_);
+    if (!finished.empty()) trimPending_ = true;
+    for (const ArtLoader::Finished& f : finished) {
+        const FrameId id{f.key.sprite, f.key.frame};
+        const auto want = wantedIndex_.find(id);
+        const bool wanted =
+            heldAll_ || (want != wantedIndex_.end() && wanted_[want->second] == f.key);
+        const auto have = frames_.find(id);
+        if (!wanted ||
+            (have != frames_.end() && have->second.w == f.key.w && have->second.h == f.key.h)) {
+            SDL_FreeSurface(f.surface);
+            continue;
+        }
+        adopt(f.key, f.surface);
+    }
+    // The workers' scratch memory and the surfaces that became textures go
+    // back to the system once the batch is done.
+    if (trimPending_ && finished.empty() && loader_->idle()) {
+        trimPending_ = false;
+        trimMemory();
+    }
 }
 
-SDL_Texture* SdlCanvas::frameTexture(const Sprite& s, int frame) {
-    const auto key = std::make_pair(s.name, frame);
-    if (auto it = frames_.find(key); it != frames_.end()) return it->second;
-    SDL_Surface* surface = loader_ ? loader_->take(s, frame) : ArtLoader::rasterise(s, frame);
+void SdlCanvas::trimMemory() {
+#ifdef __GLIBC__
+    // glibc keeps freed pages of a picture's size in each thread's arena.
+    malloc_trim(0);
+#endif
+}
+
+void SdlCanvas::adopt(const ArtKey& key, SDL_Surface* surface) {
+    const Sprite& s = *key.sprite;
     // The pictures come in the SVG reader's byte order; converted once to the
     // canvas's own, no blit has to convert them again pixel by pixel.
     if (surface && surface->format->format != kCanvasFormat) {
@@ -65,14 +93,107 @@ SDL_Texture* SdlCanvas::frameTexture(const Sprite& s, int frame) {
     if (!tex)
         throw std::runtime_error("cannot make a texture of " + s.name + ": " + SDL_GetError());
     SDL_SetTextureBlendMode(tex, s.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    frames_[key] = tex;
-    return tex;
+    Picture& p = frames_[{key.sprite, key.frame}];
+    if (p.texture) SDL_DestroyTexture(p.texture);
+    p = {tex, key.w, key.h};
 }
 
-void SdlCanvas::loadArtInBackground(int threads, int perFrame,
-                                    const std::vector<const Sprite*>& first) {
-    if (!loader_) loader_ = std::make_unique<ArtLoader>(threads, first);
+SDL_Texture* SdlCanvas::frameTexture(const Sprite& s, int frame) {
+    if (auto it = frames_.find({&s, frame}); it != frames_.end()) return it->second.texture;
+    // Not made yet: at the size it is held at, else at the art scale.
+    ArtKey key = artKey(s, frame, artScale_);
+    if (const auto want = wantedIndex_.find({&s, frame}); want != wantedIndex_.end())
+        key = wanted_[want->second];
+    adopt(key, loader_ ? loader_->take(key) : ArtLoader::rasterise(key));
+    return frames_[{&s, frame}].texture;
+}
+
+void SdlCanvas::startArtWorkers(int threads, int perFrame) {
+#ifdef __GLIBC__
+    // Pictures are large and come and go with the rooms. glibc would raise
+    // its mmap threshold after the first one is freed and keep the next ones'
+    // pages in each worker's arena, which malloc_trim cannot return; a fixed
+    // threshold gives every large buffer back to the system when it is freed.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+    if (!loader_) loader_ = std::make_unique<ArtLoader>(threads);
     texturesPerFrame_ = perFrame;
+    settle();
+}
+
+void SdlCanvas::holdArt(const std::vector<const Sprite*>& now,
+                        const std::vector<const Sprite*>& soon) {
+    heldAll_ = false;
+    now_ = now;
+    soon_ = soon;
+    settle();
+}
+
+void SdlCanvas::setArtScale(double scale) {
+    if (scale == artScale_) return;
+    artScale_ = scale;
+    settle();
+}
+
+void SdlCanvas::settle() {
+    wanted_.clear();
+    wantedIndex_.clear();
+    auto hold = [this](const ArtKey& key) {
+        if (wantedIndex_.emplace(FrameId{key.sprite, key.frame}, wanted_.size()).second)
+            wanted_.push_back(key);
+    };
+    if (heldAll_) {
+        for (const auto& [id, p] : frames_) hold(artKey(*id.first, id.second, artScale_));
+    } else {
+        for (const Sprite* s : now_)
+            for (int f = 0; f < s->frames; ++f) hold(artKey(*s, f, artScale_));
+        // The rooms one step away are made no larger than the canvas: they
+        // are many, and the room on screen is made again at full size when
+        // it comes. A room just left is made smaller again in the background.
+        const double soonScale = std::min(artScale_, 1.0);
+        for (const Sprite* s : soon_)
+            for (int f = 0; f < s->frames; ++f) hold(artKey(*s, f, soonScale));
+        bool released = false;
+        for (auto it = frames_.begin(); it != frames_.end();) {
+            if (wantedIndex_.count(it->first)) {
+                ++it;
+                continue;
+            }
+            SDL_DestroyTexture(it->second.texture);
+            it = frames_.erase(it);
+            released = true;
+        }
+        if (released) trimMemory();
+    }
+    if (!loader_) return;
+    std::vector<ArtKey> missing;
+    for (const ArtKey& k : wanted_) {
+        const auto have = frames_.find({k.sprite, k.frame});
+        if (have == frames_.end() || have->second.w != k.w || have->second.h != k.h)
+            missing.push_back(k);
+    }
+    loader_->request(missing);
+}
+
+bool SdlCanvas::artSettled() {
+    if (loader_ && !loader_->idle()) return false;
+    for (const ArtKey& k : wanted_) {
+        const auto have = frames_.find({k.sprite, k.frame});
+        if (loader_ && (have == frames_.end() || have->second.w != k.w || have->second.h != k.h))
+            return false;
+    }
+    return true;
+}
+
+std::size_t SdlCanvas::heldBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& [id, p] : frames_) bytes += std::size_t(p.w) * std::size_t(p.h) * 4;
+    return bytes;
+}
+
+std::pair<int, int> SdlCanvas::heldSize(const Sprite& s, int frame) const {
+    const auto it = frames_.find({&s, frame});
+    return it == frames_.end() ? std::pair{0, 0} : std::pair{it->second.w, it->second.h};
 }
 
 TTF_Font* SdlCanvas::font(int id) {

@@ -1,7 +1,9 @@
 #pragma once
 // Draws a frame with an SDL renderer: the window's, or a software renderer on
 // a surface for headless screenshots. Art is loaded from SVG on first use at
-// the size the sprite table gives.
+// the size the sprite table gives times the art scale (the window's pixels
+// per canvas pixel); drawing stays in canvas pixels whatever size a picture
+// was made at.
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -39,14 +41,41 @@ class SdlCanvas final : public Canvas {
     // Loads every frame of every sprite and every font now; throws naming the
     // first one missing.
     void preloadAll(const std::function<bool(const Sprite&)>& which = {});
-    // Rasterises all art on worker threads from now on (see ArtLoader), and
-    // turns up to `perFrame` finished pictures into textures at each begin().
-    void loadArtInBackground(int threads, int perFrame,
-                             const std::vector<const Sprite*>& first = {});
+    // Rasterises the art asked for by holdArt() and setArtScale() on worker
+    // threads from now on (see ArtLoader), and turns up to `perFrame`
+    // finished pictures into textures at each begin().
+    void startArtWorkers(int threads, int perFrame);
+    // Holds the frames of `now` (the room on screen) at the art scale and of
+    // `soon` (the rooms it leads to) at most at the canvas's own size, and
+    // lets every other picture go. Missing ones are made in the background
+    // when workers run; whatever is drawn without being held is made on the
+    // spot, and let go at the next call. Until the first call every picture
+    // made is kept.
+    void holdArt(const std::vector<const Sprite*>& now, const std::vector<const Sprite*>& soon);
+    // Pixels per canvas pixel of the art made from now on. Held pictures are
+    // made again at the new size in the background; the old ones draw until
+    // then.
+    void setArtScale(double scale);
+    double artScale() const { return artScale_; }
+    // Frames that have a texture now, and their bytes (4 per pixel).
+    std::size_t heldFrames() const { return frames_.size(); }
+    std::size_t heldBytes() const;
+    // The texture's size in pixels, or {0, 0} when the frame has none.
+    std::pair<int, int> heldSize(const Sprite& s, int frame) const;
+    // True when no held picture is still to be made (always without workers).
+    bool artSettled();
     SDL_Renderer* renderer() const { return renderer_; }
 
   private:
+    using FrameId = std::pair<const Sprite*, int>;
+    struct Picture {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+    };
     SDL_Texture* frameTexture(const Sprite& s, int frame);
+    void adopt(const ArtKey& key, SDL_Surface* surface);
+    void settle();
+    static void trimMemory();
     TTF_Font* font(int id);
     struct CachedText;
     CachedText* textTexture(int font, std::string_view text, Color colour);
@@ -54,7 +83,15 @@ class SdlCanvas final : public Canvas {
     SDL_Renderer* renderer_;
     std::unique_ptr<ArtLoader> loader_;
     int texturesPerFrame_ = 0;
-    std::map<std::pair<std::string, int>, SDL_Texture*> frames_;
+    double artScale_ = 1;
+    std::map<FrameId, Picture> frames_;
+    // Held frames and the size each should have, the room on screen first;
+    // empty with heldAll_ until holdArt() is called.
+    bool heldAll_ = true;
+    std::vector<const Sprite*> now_, soon_;
+    std::vector<ArtKey> wanted_;
+    std::map<FrameId, std::size_t> wantedIndex_;
+    bool trimPending_ = false;
     std::vector<TTF_Font*> fonts_;
     struct CachedText {
         SDL_Texture* texture;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "runtime/room_art.h"
 #include "runtime/sdl/audio_device.h"
 #include "runtime/sdl/frame_diff.h"
 #include "runtime/sdl/sdl_canvas.h"
@@ -51,27 +52,70 @@ bool Window::open(const std::string& title) {
         return false;
     }
     SDL_RenderSetLogicalSize(renderer_, kCanvasWidth, kCanvasHeight);
-    target_ = SDL_CreateTexture(renderer_, kCanvasFormat, SDL_TEXTUREACCESS_TARGET, kCanvasWidth,
-                                kCanvasHeight);
     canvas_ = std::make_unique<SdlCanvas>(renderer_);
     frames_ = std::make_unique<FrameRecorder>();
     // Its scaled and turned blits may round differently when clipped to a patch.
     SDL_RendererInfo info{};
     wholeFrames_ = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name != nullptr &&
                    std::string_view(info.name) == "software";
-    return true;
+    fitToWindow();
+    return target_ != nullptr;
 }
 
-void Window::loadArt(World& world) {
+// The canvas texture takes the pixels that the letterboxed canvas covers in
+// the window, and the art is made at that scale (in steps of an eighth, so
+// that dragging a window edge does not make it again at every pixel).
+void Window::fitToWindow() {
+    resized_ = false;
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) {
+        w = kCanvasWidth;
+        h = kCanvasHeight;
+    }
+    const double scale = std::min(double(w) / kCanvasWidth, double(h) / kCanvasHeight);
+    const int tw = std::max(1, int(std::lround(kCanvasWidth * scale)));
+    const int th = std::max(1, int(std::lround(kCanvasHeight * scale)));
+    if (!target_ || tw != targetW_ || th != targetH_) {
+        SDL_Texture* t =
+            SDL_CreateTexture(renderer_, kCanvasFormat, SDL_TEXTUREACCESS_TARGET, tw, th);
+        if (t || !target_) {
+            if (target_) SDL_DestroyTexture(target_);
+            target_ = t;
+            targetW_ = tw;
+            targetH_ = th;
+            // A new texture holds no picture yet.
+            if (frames_) frames_->redrawAll();
+            presentAgain_ = true;
+        }
+        if (!target_) {
+            std::fprintf(stderr, "pawplay: cannot draw in the window: %s\n", SDL_GetError());
+            return;
+        }
+    }
+    canvas_->setArtScale(std::clamp(std::ceil(scale * 8 - 1e-6) / 8, 0.25, 4.0));
+}
+
+void Window::bindTarget() {
+    SDL_SetRenderTarget(renderer_, target_);
+    // Drawing stays in canvas pixels.
+    SDL_RenderSetScale(renderer_, float(targetW_) / kCanvasWidth, float(targetH_) / kCanvasHeight);
+}
+
+void Window::loadArt(World& world, const ArtPlan* plan) {
     if (!sprites().find(kReplayPaw)) sprites().add(SpriteDef{kReplayPaw, 1, 96, 96});
-    // The launch room's pictures first, side by side, then the whole game's
-    // while the intro plays, leaving a core to the game.
-    std::vector<const Sprite*> first;
-    if (!world.roomDef().backdrop.empty())
-        first.push_back(&sprites().get(world.roomDef().backdrop));
-    for (const Instance* in : world.instances()) first.push_back(in->sprite);
+    // Leaves a core to the game.
     const int cores = SDL_GetCPUCount();
-    canvas_->loadArtInBackground(cores > 2 ? std::min(cores - 1, 4) : 1, 4, first);
+    canvas_->startArtWorkers(cores > 2 ? std::min(cores - 1, 4) : 1, 4);
+    plan_ = plan;
+    holdRoomArt(world);
+}
+
+void Window::holdRoomArt(const World& world) {
+    heldRoom_ = world.room();
+    if (!plan_) return;
+    ArtSets sets = artFor(*plan_, world.roomDef().name);
+    sets.now.push_back(&sprites().get(kReplayPaw));
+    canvas_->holdArt(sets.now, sets.soon);
 }
 
 void Window::attachAudio(Mixer& mixer) {
@@ -115,6 +159,21 @@ bool Window::pump(const std::function<void(const RawEvent&)>& deliver) {
         switch (e.type) {
         case SDL_QUIT:
             return false;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resized_ = true;
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                presentAgain_ = true;
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            // The canvas texture's picture is gone: make it anew, whole.
+            resized_ = true;
+            frames_->redrawAll();
+            presentAgain_ = true;
+            break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F11 &&
@@ -166,19 +225,6 @@ bool Window::pump(const std::function<void(const RawEvent&)>& deliver) {
             if (e.motion.which == SDL_TOUCH_MOUSEID || fingerUsed_[0]) break;
             deliver({RawEvent::Move, 0, double(e.motion.x), double(e.motion.y)});
             break;
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                e.window.event == SDL_WINDOWEVENT_SHOWN ||
-                e.window.event == SDL_WINDOWEVENT_RESTORED ||
-                e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                presentAgain_ = true;
-            break;
-        case SDL_RENDER_TARGETS_RESET:
-        case SDL_RENDER_DEVICE_RESET:
-            // The canvas texture's picture is gone.
-            frames_->redrawAll();
-            presentAgain_ = true;
-            break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
@@ -203,6 +249,17 @@ bool Window::pump(const std::function<void(const RawEvent&)>& deliver) {
 }
 
 void Window::drawFrame(World& world) {
+    drawStart_ = std::chrono::steady_clock::now();
+    if (resized_) fitToWindow();
+    if (world.room() != heldRoom_) {
+        holdRoomArt(world);
+        roomFrames_.push_back({world.roomDef().name});
+        roomFrames_.back().entered = drawStart_;
+    }
+    if (roomFrames_.empty()) {
+        roomFrames_.push_back({world.roomDef().name});
+        roomFrames_.back().entered = drawStart_;
+    }
     world.draw(*frames_);
 }
 
@@ -214,8 +271,11 @@ void Window::drawPaws(const std::vector<std::pair<double, double>>& points) {
 }
 
 void Window::present() {
-    SDL_SetRenderTarget(renderer_, target_);
-    if (wholeFrames_) frames_->redrawAll();
+    bindTarget();
+    // Patches are whole canvas pixels; at a scale that is not a whole number
+    // their edges would fall between the window's pixels, so draw it all.
+    const bool wholeScale = targetW_ % kCanvasWidth == 0 && targetH_ % kCanvasHeight == 0;
+    if (wholeFrames_ || !wholeScale) frames_->redrawAll();
     const bool changed = frames_->draw(*canvas_);
     SDL_SetRenderTarget(renderer_, nullptr);
     if (!changed && !presentAgain_) return;
@@ -224,6 +284,26 @@ void Window::present() {
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
+    if (roomFrames_.empty()) return;
+    RoomFrames& r = roomFrames_.back();
+    const auto now = std::chrono::steady_clock::now();
+    if (r.readyMs < 0 && canvas_->artSettled())
+        r.readyMs = std::chrono::duration<double, std::milli>(now - r.entered).count();
+    if (r.frames >= kTimedFrames) return;
+    const double ms = std::chrono::duration<double, std::milli>(now - drawStart_).count();
+    if (r.frames++ == 0) r.firstMs = ms;
+    r.longestMs = std::max(r.longestMs, ms);
+    r.totalMs += ms;
+    r.heldMb = canvas_->heldBytes() / (1024.0 * 1024.0);
+}
+
+void Window::reportArt(std::FILE* out) const {
+    for (const RoomFrames& r : roomFrames_)
+        std::fprintf(out,
+                     "stats: room %s: first frame %.1f ms, of the first %d slowest %.1f ms, "
+                     "mean %.1f ms; art held %.1f MB, all made after %.0f ms\n",
+                     r.room.c_str(), r.firstMs, r.frames, r.longestMs,
+                     r.frames ? r.totalMs / r.frames : 0.0, r.heldMb, r.readyMs);
 }
 
 } // namespace rt

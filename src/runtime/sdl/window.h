@@ -6,6 +6,8 @@
 #include <SDL.h>
 
 #include <array>
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +18,7 @@
 
 namespace rt {
 
+struct ArtPlan;
 class AudioDevice;
 class FrameRecorder;
 class Mixer;
@@ -34,8 +37,10 @@ class Window {
 
     bool open(const std::string& title);
     void attachAudio(Mixer& mixer);
-    // Starts rasterising the art, the current room's first.
-    void loadArt(World& world);
+    // Starts rasterising the art on worker threads: the current room's, then
+    // that of the rooms it leads to. With a plan, each room change lets go of
+    // the art no longer one step away; without one, every picture is kept.
+    void loadArt(World& world, const ArtPlan* plan = nullptr);
     // Handles pending events; returns false when the window was closed.
     bool pump(const std::function<void(const RawEvent&)>& deliver);
     void drawFrame(World& world); // records the game's frame
@@ -46,9 +51,15 @@ class Window {
     // the last one, and shows it on the window; a frame that shows nothing new
     // is not presented again (unless the window needs its picture back).
     void present();
+    // One line a room entered: how long its first frame and the slowest of
+    // its first frames took to draw and present, and the art held then.
+    void reportArt(std::FILE* out) const;
 
   private:
     int touchPointFor(SDL_FingerID finger, bool allocate);
+    void bindTarget();
+    void fitToWindow();
+    void holdRoomArt(const World& world);
     void toLogical(float nx, float ny, double& x, double& y) const;
 
     SDL_Window* window_ = nullptr;
@@ -62,6 +73,22 @@ class Window {
     std::array<SDL_FingerID, kTouchPoints> fingers_{};
     std::array<bool, kTouchPoints> fingerUsed_{};
     bool mouseDown_ = false;
+    // The canvas texture has the window's pixels; the art is made to match.
+    int targetW_ = 0, targetH_ = 0;
+    bool resized_ = true;
+    const ArtPlan* plan_ = nullptr;
+    int heldRoom_ = -1;
+    struct RoomFrames {
+        std::string room;
+        int frames = 0;
+        double firstMs = 0, longestMs = 0, totalMs = 0;
+        double heldMb = 0;
+        double readyMs = -1; // from the room's first frame until its held art was all made
+        std::chrono::steady_clock::time_point entered{};
+    };
+    static constexpr int kTimedFrames = 30;
+    std::vector<RoomFrames> roomFrames_;
+    std::chrono::steady_clock::time_point drawStart_{};
 };
 
 } // namespace rt

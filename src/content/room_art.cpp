@@ -1,0 +1,121 @@
+// Which pictures each room may draw and where each room leads: a window
+// keeps the art of the room on screen and of the rooms one step away, and
+// lets the rest go. A room's first list names every sprite that it or
+// anything it creates can draw from its start, its backdrop first; the second
+// those it draws only later on (results tables, outcome screens, winners,
+// the rating prompt), which are not made before the room is entered.
+// tests/content/room_art_test.cpp plays every room at random and checks that
+// nothing drawn is missing here, and nothing of the second list is drawn in
+// a room's first seconds.
+
+#include "content/tables.h"
+
+namespace game {
+
+const rt::ArtPlan& roomArt() {
+    static const rt::ArtPlan plan{
+        // Home buttons, the two-finger exit, the play/home pair of the results
+        // and the player-count picker: small, and in most rooms.
+        {"sprHomeButton", "sprHomeG1", "sprBackHold", "sprBackTarget", "sprButHome", "sprButPlay",
+         "sprPlayerSelect"},
+        {
+            {"rmIntro", {"sprBackIntro", "sprIntro"}, {}, {"rmSelect"}},
+            {"rmSelect",
+             {"sprBackSelect", "sprGame1", "sprGame2", "sprGame3", "sprGame4", "sprMusic",
+              "sprFootballSelect", "sprMouseSelect", "sprPathMouse", "sprSelectVlinder",
+              "sprSelectVlinder1", "sprRate", "sprCoolCat"},
+             {"sprRate1"},
+             {"rmSoundMenu", "rmGame1menu", "rmGame2", "rmGame3menu", "rmGame4Select",
+              "rmGameSelect"}},
+            {"rmSoundMenu",
+             {"sprBackSoundMenu", "sprSound0", "sprSound1", "sprSound2", "sprSound3", "sprSound4",
+              "sprSound5"},
+             {},
+             {"rmSelect"}},
+            {"rmGame1menu",
+             {"sprBackGame1menu", "sprPlayTime", "sprSelectSmall"},
+             {},
+             {"rmGame1", "rmSelect"}},
+            {"rmGame1",
+             {"sprBackGame1", "sprMouse", "sprMouseBlack", "sprSmoke"},
+             {"sprTable1", "sprOptions", "sprYes", "sprNo", "sprStar", "sprCatVictory"},
+             {"rmSelect"}},
+            {"rmGame2",
+             {"sprBackGame2", "sprLivesCat", "sprVlinder1", "sprVlinder2", "sprVlinder3",
+              "sprVlinder4", "sprVlinderWeg", "sprWolk"},
+             {"sprTable2", "sprOptions", "sprYes", "sprNo", "sprStar", "sprCatVictory"},
+             {"rmSelect"}},
+            {"rmGame3menu",
+             {"sprBackGame3menu", "sprLaserdotDrift", "sprLaserdotSmall", "sprPlayTime",
+              "sprSelectSmall"},
+             {},
+             {"rmGame3", "rmGame3big", "rmSelect"}},
+            {"rmGame3",
+             {"sprBackGame3", "sprLaserdotGame", "sprLaserdotDrift", "sprLightEnd"},
+             {"sprTable3", "sprOptions", "sprYes", "sprNo", "sprStar", "sprCatVictory"},
+             {"rmSelect"}},
+            {"rmGame3big",
+             {"sprBackGame3big", "sprLaserdot", "sprLaserdotDrift", "sprLightEnd"},
+             {"sprTable3", "sprOptions", "sprYes", "sprNo", "sprStar", "sprCatVictory"},
+             {"rmSelect"}},
+            {"rmGame4Select",
+             {"sprBackGame4Select", "sprLevelButton"},
+             {},
+             {"rmGame4lvl1", "rmGame4lvl2", "rmGame4lvl3", "rmGame4lvl4", "rmGame4lvl5",
+              "rmSelect"}},
+            {"rmGame4lvl1",
+             {"sprBackGame4lvl1", "sprGame4fg", "sprFg1", "sprGame4Control", "sprMouseGame4",
+              "sprMouseGame4b", "sprMouseHard", "sprSmoke2"},
+             {"sprCatVictory", "sprNext", "sprLevelComplete", "sprEnding", "sprShare"},
+             {"rmGame4lvl2", "rmGame4Select", "rmSelect"}},
+            {"rmGame4lvl2",
+             {"sprBackGame4lvl2", "sprGame4fg", "sprFg1", "sprGame4Control", "sprMouseGame4",
+              "sprMouseGame4b", "sprMouseHard", "sprSmoke2"},
+             {"sprCatVictory", "sprNext", "sprLevelComplete", "sprEnding", "sprShare"},
+             {"rmGame4lvl3", "rmGame4Select", "rmSelect"}},
+            {"rmGame4lvl3",
+             {"sprBackGame4lvl3", "sprGame4fg", "sprFg1", "sprGame4Control", "sprMouseGame4",
+              "sprMouseGame4b", "sprMouseHard", "sprSmoke2"},
+             {"sprCatVictory", "sprNext", "sprLevelComplete", "sprEnding", "sprShare"},
+             {"rmGame4lvl4", "rmGame4Select", "rmSelect"}},
+            {"rmGame4lvl4",
+             {"sprBackGame4lvl4", "sprGame4fg", "sprFg1", "sprGame4Control", "sprMouseGame4",
+              "sprMouseGame4b", "sprMouseHard", "sprSmoke2"},
+             {"sprCatVictory", "sprNext", "sprLevelComplete", "sprEnding", "sprShare"},
+             {"rmGame4lvl5", "rmGame4Select", "rmSelect"}},
+            {"rmGame4lvl5",
+             {"sprBackGame4lvl5", "sprGame4fg", "sprFg1", "sprGame4Control", "sprRobotCat",
+              "sprRobotEar", "sprRocket", "sprRocket1", "sprRocketEyes", "sprCatBlink", "sprSmoke1",
+              "sprSmokeWit", "sprSmokeYellow"},
+             {"sprCatVictory", "sprGameComplete", "sprEnding", "sprShare"},
+             {"rmCatParty", "rmGame4Select", "rmSelect"}},
+            {"rmGameSelect",
+             {"sprBackGameSelect", "sprGameSelect"},
+             {},
+             {"rmFootballMenu", "rmHandMenu", "rmSelect"}},
+            {"rmFootballMenu", {"sprBackFootballMenu"}, {}, {"rmFootball", "rmSelect"}},
+            {"rmFootball",
+             {"sprBackFootball", "sprPitchEdge", "sprGoal", "sprDirt", "sprFootballPixel",
+              "sprCat1", "sprCat1run", "sprCat2", "sprCat2run", "sprCat3run", "sprFplayer3",
+              "sprFplayer4", "sprFplayer4run", "sprPlayer1", "sprPlayer2", "sprPlayer3F",
+              "sprPlayer4F"},
+             {"sprPlayer1Party", "sprPlayer2Party", "sprPlayer3Party", "sprPlayer4Party",
+              "sprWinner", "sprWinnerStar", "sprDraw", "sprPixelGoalBlue", "sprPixelGoalRed"},
+             {"rmSelect"}},
+            {"rmHandMenu", {"sprBackHandMenu"}, {}, {"rmHandGrab", "rmSelect"}},
+            {"rmHandGrab",
+             {"sprBackHandGrab", "sprGnome", "sprBomb", "sprBomb2", "sprPlayer1", "sprPlayer2",
+              "sprPlayer3", "sprPlayer4", "sprZplayer1", "sprZplayer2", "sprZplayer3",
+              "sprZplayer4"},
+             {"sprZplayer1Win", "sprZplayer2Win", "sprZplayer3Win", "sprZplayer4Win", "sprWinner",
+              "sprWinnerStar"},
+             {"rmSelect"}},
+            {"rmCatParty",
+             {"sprBackCatParty", "sprBalloon1", "sprBalloon2", "sprBalloon3", "sprIntro"},
+             {},
+             {"rmSelect"}},
+        }};
+    return plan;
+}
+
+} // namespace game

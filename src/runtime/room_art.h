@@ -1,0 +1,38 @@
+#pragma once
+// Which pictures each room may draw and which rooms it leads to, so that a
+// window keeps only the art of the room on screen and of the rooms one step
+// away. The game gives the table (data only); a room or a sprite it does not
+// name still draws, its art made when it is first drawn.
+
+#include <string_view>
+#include <vector>
+
+#include "runtime/sprite.h"
+
+namespace rt {
+
+struct RoomArt {
+    const char* room;
+    std::vector<const char*> sprites; // what the room may draw from its start, backdrop first
+    std::vector<const char*> later;   // what it draws only some seconds after its start
+    std::vector<const char*> leadsTo; // the rooms it can change to
+};
+
+struct ArtPlan {
+    std::vector<const char*> everywhere; // pictures that stay whatever the room
+    std::vector<RoomArt> rooms;
+};
+
+// The art to hold while `room` is on screen: `now` is the room's own (both
+// lists) and the plan's everywhere pictures, `soon` what the rooms it leads
+// to draw from their start (without those already in `now`). Names the
+// sprite table lacks are left out.
+struct ArtSets {
+    std::vector<const Sprite*> now, soon;
+};
+ArtSets artFor(const ArtPlan& plan, std::string_view room);
+
+// The room's entry, or null.
+const RoomArt* findRoomArt(const ArtPlan& plan, std::string_view room);
+
+} // namespace rt

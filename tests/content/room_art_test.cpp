@@ -1,0 +1,154 @@
+// The room art table names every picture a room draws and every room it
+// leads to: each room is played at random, with paws and corner keys, and
+// whatever is drawn or entered must be in the table, so that a window never
+// lets go of art the room still shows nor misses art it is about to show.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+
+#include "catgames/monkey_paws.h"
+#include "content/tables.h"
+#include "runtime/canvas.h"
+#include "runtime/room_art.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+using testing_support::Game;
+using testing_support::MonkeyPaws;
+using testing_support::TempDir;
+
+// Notes the name of every sprite drawn on it.
+class RecordingCanvas final : public rt::Canvas {
+  public:
+    std::set<std::string>* into = nullptr;
+    void begin(rt::Color) override {}
+    void sprite(const rt::SpriteDraw& d) override { into->insert(d.sprite->name); }
+    void text(const rt::TextDraw&) override {}
+    void rect(const rt::Rect&, rt::Color, double, bool) override {}
+    void end() override {}
+};
+
+// The names the table gives a room: from its start only, or all.
+std::set<std::string> listedFor(const std::string& room, bool withLater) {
+    std::set<std::string> names(game::roomArt().everywhere.begin(),
+                                game::roomArt().everywhere.end());
+    if (const rt::RoomArt* r = rt::findRoomArt(game::roomArt(), room)) {
+        names.insert(r->sprites.begin(), r->sprites.end());
+        if (withLater) names.insert(r->later.begin(), r->later.end());
+    }
+    return names;
+}
+
+// What a room draws in its first seconds must have been made before it came.
+constexpr int kEarlyFrames = 60;
+
+TEST(RoomArt, EveryRoomHasOneEntryOfKnownSpritesAndRooms) {
+    game::registerContent();
+    TempDir dir;
+    Game game(dir.str());
+    std::map<std::string, int> entries;
+    for (const rt::RoomArt& r : game::roomArt().rooms) {
+        ++entries[r.room];
+        EXPECT_GE(game.world().findRoom(r.room), 0) << r.room;
+        for (const char* s : r.sprites)
+            EXPECT_NE(rt::sprites().find(s), nullptr) << r.room << " " << s;
+        for (const char* next : r.leadsTo)
+            EXPECT_GE(game.world().findRoom(next), 0) << r.room << " leads to " << next;
+    }
+    for (const char* s : game::roomArt().everywhere) EXPECT_NE(rt::sprites().find(s), nullptr) << s;
+    for (const rt::RoomDef& def : game.world().rooms()) {
+        EXPECT_EQ(entries[def.name], 1) << def.name;
+        // The backdrop comes first: it is made first, and it is the largest.
+        const rt::RoomArt* r = rt::findRoomArt(game::roomArt(), def.name);
+        if (r && !def.backdrop.empty()) {
+            ASSERT_FALSE(r->sprites.empty()) << def.name;
+            EXPECT_EQ(def.backdrop, r->sprites.front()) << def.name;
+        }
+    }
+}
+
+class RoomArtPlay : public ::testing::TestWithParam<game::RoomId> {};
+
+TEST_P(RoomArtPlay, WhatARoomDrawsAndWhereItLeadsIsInTheTable) {
+    constexpr int kFrames = 6000;
+    for (unsigned seed : {11u, 12u}) {
+        TempDir dir;
+        Game game(dir.str(), seed);
+        game.startIn(GetParam());
+        MonkeyPaws paws(seed * 31 + static_cast<unsigned>(GetParam()));
+        std::mt19937 keys(seed);
+        RecordingCanvas canvas;
+        // The play goes on into whichever rooms it reaches; each is checked.
+        std::map<std::string, std::set<std::string>> drawn, early;
+        int inRoom = 0;
+        for (int f = 0; f < kFrames; ++f) {
+            paws.move(game);
+            if (keys() % 30 == 0) {
+                const int k = static_cast<int>(keys() % 5);
+                game.world().input().queue(
+                    {keys() % 2 ? rt::RawEvent::KeyDown : rt::RawEvent::KeyUp,
+                     k == 4 ? static_cast<int>(rt::Key::Escape) : k, 0, 0});
+            }
+            const std::string here = game.world().roomDef().name;
+            canvas.into = &(inRoom++ < kEarlyFrames ? early : drawn)[here];
+            game.world().step();
+            game.world().draw(canvas);
+            game.world().endFrame();
+            const std::string there = game.world().roomDef().name;
+            if (there == here) continue;
+            inRoom = 0;
+            const rt::RoomArt* from = rt::findRoomArt(game::roomArt(), here);
+            ASSERT_NE(from, nullptr) << here;
+            bool listed = false;
+            for (const char* next : from->leadsTo) listed |= there == next;
+            EXPECT_TRUE(listed) << here << " led to " << there << " (seed " << seed << ")";
+        }
+        for (const bool later : {false, true})
+            for (const auto& [room, names] : later ? drawn : early) {
+                const std::set<std::string> listed = listedFor(room, later);
+                for (const std::string& name : names)
+                    EXPECT_TRUE(listed.count(name))
+                        << room << " drew " << name << (later ? "" : " in its first seconds")
+                        << " (seed " << seed << ")";
+            }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRoom, RoomArtPlay, ::testing::Range(game::rmIntro, game::kRoomCount),
+                         testing_support::roomCaseName);
+
+TEST(RoomArt, ArtForHoldsTheRoomAndThenTheRoomsOneStepAwayOnce) {
+    game::registerContent();
+    const rt::ArtPlan plan{
+        {"sprHomeButton", "sprNoSuchPicture"},
+        {{"rmA", {"sprBackSelect", "sprGame1"}, {"sprTable1"}, {"rmB", "rmNowhere"}},
+         {"rmB", {"sprBackGame1", "sprGame1", "sprHomeButton"}, {"sprTable2"}, {"rmA"}}}};
+    auto names = [](const std::vector<const rt::Sprite*>& v) {
+        std::vector<std::string> out;
+        for (const rt::Sprite* s : v) out.push_back(s->name);
+        return out;
+    };
+    const struct {
+        const char* room;
+        std::vector<std::string> now, soon;
+    } cases[] = {
+        // What the room holds is not held again for the next; what the next
+        // draws only later is not held yet; unknown names drop out.
+        {"rmA", {"sprBackSelect", "sprGame1", "sprTable1", "sprHomeButton"}, {"sprBackGame1"}},
+        {"rmB", {"sprBackGame1", "sprGame1", "sprHomeButton", "sprTable2"}, {"sprBackSelect"}},
+        // A room the plan does not know keeps only the pictures of every room.
+        {"rmElsewhere", {"sprHomeButton"}, {}},
+    };
+    for (const auto& c : cases) {
+        const rt::ArtSets sets = rt::artFor(plan, c.room);
+        EXPECT_EQ(names(sets.now), c.now) << c.room;
+        EXPECT_EQ(names(sets.soon), c.soon) << c.room;
+    }
+}
+
+} // namespace

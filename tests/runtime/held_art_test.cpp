@@ -1,0 +1,120 @@
+// A window's canvas holds the art it is told to and lets the rest go; art
+// made at another pixel scale replaces the old pictures only once it is
+// ready, and drawing stays in canvas pixels whatever size a picture has.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <thread>
+
+#include "pawplay.h"
+#include "runtime/sdl/sdl_canvas.h"
+
+namespace {
+
+using rt::SoftwareCanvas;
+
+const rt::Sprite& sprite(const char* name) {
+    game::registerContent();
+    return rt::sprites().get(name);
+}
+
+// Begins frames (which adopt finished pictures) until the held art is made.
+bool settle(rt::SdlCanvas& c) {
+    for (int i = 0; i < 4000; ++i) {
+        c.begin(rt::Color{0, 0, 0});
+        if (c.artSettled()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+// The box of pixels that are not the clear colour.
+SDL_Rect inkBox(SDL_Surface* s) {
+    int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) {
+            const auto px = static_cast<const std::uint32_t*>(s->pixels)[y * s->pitch / 4 + x];
+            if ((px & 0xffffff) == 0) continue;
+            x0 = std::min(x0, x);
+            y0 = std::min(y0, y);
+            x1 = std::max(x1, x);
+            y1 = std::max(y1, y);
+        }
+    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+TEST(HeldArt, OnlyTheHeldFramesStayAndAnUnheldOneStillDraws) {
+    const rt::Sprite &a = sprite("sprGame1"), &b = sprite("sprGame2"), &c = sprite("sprMusic");
+    SoftwareCanvas sc;
+    rt::SdlCanvas& canvas = sc.canvas();
+    canvas.holdArt({&a}, {&b});
+    // Without workers, held frames are made when drawn.
+    EXPECT_EQ(canvas.heldFrames(), 0u);
+    for (const rt::Sprite* s : {&a, &b, &c}) canvas.sprite({s, 0, 512, 384});
+    EXPECT_EQ(canvas.heldFrames(), 3u) << "a sprite nobody held draws all the same";
+    canvas.holdArt({&b}, {});
+    EXPECT_EQ(canvas.heldFrames(), 1u);
+    EXPECT_EQ(canvas.heldSize(b, 0), std::make_pair(b.width, b.height));
+    EXPECT_EQ(canvas.heldSize(a, 0), std::make_pair(0, 0));
+    EXPECT_EQ(canvas.heldBytes(), std::size_t(b.width) * b.height * 4);
+}
+
+TEST(HeldArt, AtTwiceTheScaleTheArtHasTwiceThePixelsAndDrawsInTheSamePlace) {
+    const rt::Sprite& s = sprite("sprGame3");
+    SDL_Rect box[2];
+    for (const double scale : {1.0, 2.0}) {
+        SoftwareCanvas sc;
+        sc.canvas().setArtScale(scale);
+        sc.canvas().begin(rt::Color{0, 0, 0});
+        sc.canvas().sprite({&s, 0, 300, 200});
+        sc.finish();
+        EXPECT_EQ(sc.canvas().heldSize(s, 0),
+                  std::make_pair(int(s.width * scale), int(s.height * scale)));
+        box[scale == 2.0] = inkBox(sc.surface());
+    }
+    // The same picture, drawn to the same canvas rectangle (give or take the
+    // soft edge that filtering leaves).
+    EXPECT_NEAR(box[0].x, box[1].x, 2);
+    EXPECT_NEAR(box[0].y, box[1].y, 2);
+    EXPECT_NEAR(box[0].w, box[1].w, 3);
+    EXPECT_NEAR(box[0].h, box[1].h, 3);
+}
+
+TEST(HeldArt, WorkersMakeTheHeldArtAndANewScaleReplacesItOnlyWhenReady) {
+    const rt::Sprite &now = sprite("sprBackSelect"), &soon = sprite("sprBackGame1menu");
+    SoftwareCanvas sc;
+    rt::SdlCanvas& canvas = sc.canvas();
+    canvas.startArtWorkers(2, 4);
+    canvas.holdArt({&now}, {&soon});
+    ASSERT_TRUE(settle(canvas));
+    EXPECT_EQ(canvas.heldSize(now, 0), std::make_pair(now.width, now.height));
+    EXPECT_EQ(canvas.heldSize(soon, 0), std::make_pair(soon.width, soon.height));
+
+    canvas.setArtScale(1.5);
+    // Until the new pictures are ready, the old ones stay and draw.
+    EXPECT_EQ(canvas.heldSize(now, 0), std::make_pair(now.width, now.height));
+    canvas.sprite({&now, 0, 0, 0});
+    ASSERT_TRUE(settle(canvas));
+    EXPECT_EQ(canvas.heldSize(now, 0), std::make_pair(1536, 1152));
+    // The rooms ahead are made at most at the canvas's own size.
+    EXPECT_EQ(canvas.heldSize(soon, 0), std::make_pair(soon.width, soon.height));
+
+    // A room change: what was ahead is now on screen and is made larger;
+    // the old room's art goes.
+    canvas.holdArt({&soon}, {});
+    EXPECT_EQ(canvas.heldSize(now, 0), std::make_pair(0, 0));
+    ASSERT_TRUE(settle(canvas));
+    EXPECT_EQ(canvas.heldSize(soon, 0), std::make_pair(1536, 1152));
+    EXPECT_EQ(canvas.heldFrames(), 1u);
+
+    // And back: the room just left is one step away again, made small again.
+    canvas.holdArt({&now}, {&soon});
+    ASSERT_TRUE(settle(canvas));
+    EXPECT_EQ(canvas.heldSize(now, 0), std::make_pair(1536, 1152));
+    EXPECT_EQ(canvas.heldSize(soon, 0), std::make_pair(soon.width, soon.height));
+}
+
+} // namespace
