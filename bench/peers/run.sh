@@ -220,7 +220,7 @@ for ((i = 0; i < ${#engine_figures[@]}; ++i)); do
       END {
         if (NR == 0) { printf "%10s %12s  %s\n", "-", "-", name; exit }
         m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-        printf "%10.4f %12.0f  %s\n", m, m > 0 ? 1000 / m : 0, name
+        printf "%10.4f %12.0f  %s\n", m, (m > 0 ? 1000 / m : 0), name
       }'
 done
 if [ -s "$notes" ]; then
