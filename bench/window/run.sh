@@ -123,8 +123,10 @@ start() {
   shift 2
   local driver="$audio"
   [ "$audio" = select ] && driver=dummy
-  SDL_AUDIODRIVER="$driver" "$@" 2>&1 | sed -n 's/.*first frame \([0-9.]*\) ms.*/\1/p' |
-    head -1 >>"$work/start-$who-$audio"
+  # The game's per-room lines ("stats: room ...: first frame ...") time a
+  # room's first frame, not the launch: only the launch line counts.
+  SDL_AUDIODRIVER="$driver" "$@" 2>&1 | grep -v '^stats: room ' |
+    sed -n 's/.*first frame \([0-9.]*\) ms.*/\1/p' | head -1 >>"$work/start-$who-$audio"
 }
 
 cpu() {

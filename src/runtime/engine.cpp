@@ -223,7 +223,12 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
         }
     } else {
         Window window;
-        if (!window.open(game.name)) return 1;
+        // The launch room's own pictures start rasterising with the window.
+        std::vector<const Sprite*> firstArt;
+        if (game.art)
+            firstArt =
+                artFor(*game.art, world.rooms().at(static_cast<std::size_t>(startRoom)).name).now;
+        if (!window.open(game.name, firstArt)) return 1;
         world.web().opener = [](const std::string& url) { SDL_OpenURL(url.c_str()); };
         world.start(startRoom);
         window.loadArt(world, game.art);

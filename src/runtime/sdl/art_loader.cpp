@@ -42,8 +42,7 @@ ArtLoader::~ArtLoader() {
 void ArtLoader::work() {
     std::unique_lock guard(lock_);
     for (;;) {
-        changed_.wait(guard,
-                      [this] { return stop_ || queue_.empty() || done_.size() < kMostWaiting; });
+        changed_.wait(guard, [this] { return stop_ || queue_.empty() || !tooManyWaiting(); });
         // A worker ends when there is nothing left to make: what the
         // rasteriser keeps for each thread goes with it, and the next
         // request starts workers anew.

@@ -68,8 +68,17 @@ class ArtLoader {
     std::vector<ArtKey> working_;
     std::deque<Done> done_;
     // Workers wait while many pictures are finished but not taken, so that
-    // memory holds a few surfaces at a time, not a whole room's.
-    static constexpr std::size_t kMostWaiting = 8;
+    // memory holds a few surfaces at a time, not a whole game's.
+    // Counted in bytes, so that a room's small pictures never wait behind
+    // each other while its first frame needs them; a few backdrops' worth.
+    static constexpr std::size_t kMostWaitingBytes = 16u << 20;
+    static constexpr std::size_t kMostWaiting = 64;
+    bool tooManyWaiting() const {
+        std::size_t bytes = 0;
+        for (const Done& d : done_)
+            if (d.surface) bytes += static_cast<std::size_t>(d.surface->pitch) * d.surface->h;
+        return done_.size() >= kMostWaiting || bytes >= kMostWaitingBytes;
+    }
     bool stop_ = false;
     const int threads_;
     int running_ = 0;                    // workers that have not ended

@@ -108,6 +108,10 @@ SDL_Texture* SdlCanvas::frameTexture(const Sprite& s, int frame) {
     return frames_[{&s, frame}].texture;
 }
 
+void SdlCanvas::useArtWorkers(std::unique_ptr<ArtLoader> loader) {
+    if (!loader_) loader_ = std::move(loader);
+}
+
 void SdlCanvas::startArtWorkers(int threads, int perFrame) {
 #ifdef __GLIBC__
     // Pictures are large and come and go with the rooms. glibc would raise

@@ -45,6 +45,9 @@ class SdlCanvas final : public Canvas {
     // threads from now on (see ArtLoader), and turns up to `perFrame`
     // finished pictures into textures at each begin().
     void startArtWorkers(int threads, int perFrame);
+    // Takes workers started before the canvas, with what they were asked
+    // for; startArtWorkers() then keeps them.
+    void useArtWorkers(std::unique_ptr<ArtLoader> loader);
     // Holds the frames of `now` (the room on screen) at the art scale and of
     // `soon` (the rooms it leads to) at most at the canvas's own size, and
     // lets every other picture go. Missing ones are made in the background

@@ -23,7 +23,22 @@ Window::~Window() {
     if (window_) SDL_DestroyWindow(window_);
 }
 
-bool Window::open(const std::string& title) {
+namespace {
+// The art scale for a canvas letterboxed into w × h pixels: in steps of an
+// eighth, so that dragging a window edge does not make it again at every pixel.
+double artScaleFor(int w, int h) {
+    const double scale = std::min(double(w) / kCanvasWidth, double(h) / kCanvasHeight);
+    return std::clamp(std::ceil(scale * 8 - 1e-6) / 8, 0.25, 4.0);
+}
+
+int artThreads() {
+    // Leaves a core to the game.
+    const int cores = SDL_GetCPUCount();
+    return cores > 2 ? std::min(cores - 1, 4) : 1;
+}
+} // namespace
+
+bool Window::open(const std::string& title, const std::vector<const Sprite*>& first) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "pawplay: cannot open a window: %s\n", SDL_GetError());
         return false;
@@ -43,6 +58,19 @@ bool Window::open(const std::string& title) {
         std::fprintf(stderr, "pawplay: cannot open a window: %s\n", SDL_GetError());
         return false;
     }
+    // Making the renderer takes tens of milliseconds; the first room's
+    // pictures are rasterised meanwhile, at the window's pixel scale.
+    std::unique_ptr<ArtLoader> early;
+    if (!first.empty()) {
+        int pw = 0, ph = 0;
+        SDL_GetWindowSizeInPixels(window_, &pw, &ph);
+        const double scale = pw > 0 && ph > 0 ? artScaleFor(pw, ph) : 1;
+        std::vector<ArtKey> keys;
+        for (const Sprite* s : first)
+            for (int f = 0; s && f < s->frames; ++f) keys.push_back(artKey(*s, f, scale));
+        early = std::make_unique<ArtLoader>(artThreads());
+        early->request(keys);
+    }
     renderer_ = SDL_CreateRenderer(window_, -1,
                                    SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
                                        SDL_RENDERER_TARGETTEXTURE);
@@ -53,6 +81,7 @@ bool Window::open(const std::string& title) {
     }
     SDL_RenderSetLogicalSize(renderer_, kCanvasWidth, kCanvasHeight);
     canvas_ = std::make_unique<SdlCanvas>(renderer_);
+    if (early) canvas_->useArtWorkers(std::move(early));
     frames_ = std::make_unique<FrameRecorder>();
     // Its scaled and turned blits may round differently when clipped to a patch.
     SDL_RendererInfo info{};
@@ -92,7 +121,7 @@ void Window::fitToWindow() {
             return;
         }
     }
-    canvas_->setArtScale(std::clamp(std::ceil(scale * 8 - 1e-6) / 8, 0.25, 4.0));
+    canvas_->setArtScale(artScaleFor(w, h));
 }
 
 void Window::bindTarget() {
@@ -103,11 +132,11 @@ void Window::bindTarget() {
 
 void Window::loadArt(World& world, const ArtPlan* plan) {
     if (!sprites().find(kReplayPaw)) sprites().add(SpriteDef{kReplayPaw, 1, 96, 96});
-    // Leaves a core to the game.
-    const int cores = SDL_GetCPUCount();
-    canvas_->startArtWorkers(cores > 2 ? std::min(cores - 1, 4) : 1, 4);
+    // The room's art is asked for first, so that what the workers started
+    // with the window is kept, not dropped by a request for nothing.
     plan_ = plan;
     holdRoomArt(world);
+    canvas_->startArtWorkers(artThreads(), 4);
 }
 
 void Window::holdRoomArt(const World& world) {

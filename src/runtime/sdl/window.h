@@ -23,6 +23,7 @@ class AudioDevice;
 class FrameRecorder;
 class Mixer;
 class SdlCanvas;
+struct Sprite;
 class World;
 
 // The paw print of a replayed touch: the window's own picture.
@@ -35,7 +36,9 @@ class Window {
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    bool open(const std::string& title);
+    // `first`: the pictures the first room shows, rasterised on worker
+    // threads from before the renderer is made, which takes a while.
+    bool open(const std::string& title, const std::vector<const Sprite*>& first = {});
     void attachAudio(Mixer& mixer);
     // Starts rasterising the art on worker threads: the current room's, then
     // that of the rooms it leads to. With a plan, each room change lets go of
