@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "pawplay.h"
 #include "runtime/sdl/sdl_canvas.h"
@@ -115,6 +116,35 @@ TEST(HeldArt, WorkersMakeTheHeldArtAndANewScaleReplacesItOnlyWhenReady) {
     ASSERT_TRUE(settle(canvas));
     EXPECT_EQ(canvas.heldSize(now, 0), std::make_pair(1536, 1152));
     EXPECT_EQ(canvas.heldSize(soon, 0), std::make_pair(soon.width, soon.height));
+}
+
+// Workers started before the canvas (the window starts them before its
+// renderer) keep what they made, whichever comes first of starting the
+// canvas's workers and holding the room's art: each picture is made once.
+TEST(HeldArt, WorkStartedBeforeTheCanvasIsKept) {
+    std::vector<const rt::Sprite*> room;
+    for (const char* name : {"sprBackSelect", "sprGame1", "sprGame2", "sprGame3", "sprGame4"})
+        room.push_back(&sprite(name));
+    for (const bool holdFirst : {true, false}) {
+        SCOPED_TRACE(holdFirst ? "held, then started" : "started, then held");
+        SoftwareCanvas sc;
+        rt::SdlCanvas& canvas = sc.canvas();
+        const int before = rt::ArtLoader::rasterisedCount();
+        auto early = std::make_unique<rt::ArtLoader>(2);
+        std::vector<rt::ArtKey> keys;
+        for (const rt::Sprite* s : room) keys.push_back(rt::artKey(*s, 0));
+        early->request(keys);
+        // All made before the canvas takes the workers, as the renderer is slow.
+        for (int i = 0; i < 4000 && !early->idle(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        canvas.useArtWorkers(std::move(early));
+        if (holdFirst) canvas.holdArt(room, {});
+        canvas.startArtWorkers(2, 4);
+        if (!holdFirst) canvas.holdArt(room, {});
+        ASSERT_TRUE(settle(canvas));
+        for (const rt::Sprite* s : room) canvas.sprite({s, 0, 0, 0});
+        EXPECT_EQ(rt::ArtLoader::rasterisedCount() - before, static_cast<int>(room.size()));
+    }
 }
 
 } // namespace

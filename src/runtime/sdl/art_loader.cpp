@@ -22,6 +22,7 @@ SDL_Surface* ArtLoader::rasterise(const ArtKey& key) {
     if (!rw) throw std::runtime_error("missing art: " + file);
     SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, key.w, key.h);
     SDL_RWclose(rw);
+    ++rasterised_;
     if (!surface) throw std::runtime_error("unreadable art: " + file + ": " + IMG_GetError());
     return surface;
 }

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -32,6 +33,8 @@ class ArtLoader {
   public:
     // Rasterises one frame at the key's size; throws naming the file.
     static SDL_Surface* rasterise(const ArtKey& key);
+    // How many frames have been rasterised in this process, on any thread.
+    static int rasterisedCount() { return rasterised_.load(); }
 
     explicit ArtLoader(int threads);
     ~ArtLoader();
@@ -57,6 +60,7 @@ class ArtLoader {
     bool idle();
 
   private:
+    static inline std::atomic<int> rasterised_{0};
     struct Done {
         ArtKey key;
         SDL_Surface* surface;

@@ -169,7 +169,9 @@ void SdlCanvas::settle() {
         }
         if (released) trimMemory();
     }
-    if (!loader_) return;
+    // Keeping every picture and holding none yet: nothing to ask for, and
+    // nothing to call off of what the workers were given before.
+    if (!loader_ || (heldAll_ && wanted_.empty())) return;
     std::vector<ArtKey> missing;
     for (const ArtKey& k : wanted_) {
         const auto have = frames_.find({k.sprite, k.frame});
