@@ -55,9 +55,7 @@ void BM_StressBouncers(benchmark::State& state) {
     // just outside the canvas as the game's play areas are.
     w.start(game::rmGame4Select);
     bench::addBoundaryWalls<BenchWall>(w);
-    for (int i = 0; i < state.range(0); ++i)
-        w.create<BenchBall>(w.random().real(20, 1004), w.random().real(20, 748))
-            .setMotion(w.random().real(0, 360), w.random().real(2, 20));
+    bench::scatter<BenchBall>(w, static_cast<int>(state.range(0)), 20);
     for (auto _ : state) w.runFrame();
     state.SetItemsProcessed(state.iterations());
     state.SetComplexityN(state.range(0));
@@ -88,9 +86,7 @@ void BM_SelfReacting(benchmark::State& state) {
     rt::World& w = g.world();
     w.start(game::rmGame4Select);
     bench::addBoundaryWalls<BenchWall>(w);
-    for (int i = 0; i < state.range(0); ++i)
-        w.create<BenchFlock>(w.random().real(20, 1004), w.random().real(20, 748))
-            .setMotion(w.random().real(0, 360), w.random().real(2, 8));
+    bench::scatter<BenchFlock>(w, static_cast<int>(state.range(0)), 8);
     BenchFlock::meetings = 0;
     for (auto _ : state) w.runFrame();
     state.counters["meetings/frame"] =
@@ -130,9 +126,7 @@ void BM_BouncersAmongWalls(benchmark::State& state) {
             ++laid;
         }
     }
-    for (int i = 0; i < 1000; ++i)
-        w.create<BenchBall>(w.random().real(20, 1004), w.random().real(20, 748))
-            .setMotion(w.random().real(0, 360), w.random().real(2, 20));
+    bench::scatter<BenchBall>(w, 1000, 20);
     for (auto _ : state) w.runFrame();
     state.SetLabel(state.range(1)
                        ? std::to_string(bricks + 4) + " walls"

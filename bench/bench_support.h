@@ -47,4 +47,12 @@ template <class Wall> void addBoundaryWalls(rt::World& w) {
     wall(1024, 0, 200, 768);
 }
 
+// n instances of kind T at random places inside the walls, moving in random
+// directions at up to `fastest` pixels a frame.
+template <class T> void scatter(rt::World& w, int n, double fastest) {
+    for (int i = 0; i < n; ++i)
+        w.create<T>(w.random().real(20, 1004), w.random().real(20, 748))
+            .setMotion(w.random().real(0, 360), w.random().real(2, fastest));
+}
+
 } // namespace bench

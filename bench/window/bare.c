@@ -1,9 +1,10 @@
 // The floor of the window measurements: a bare SDL2 window that does what the
 // game's window does and nothing else. It opens a 1024 x 768 resizable window
 // with the same hints and renderer flags (accelerated with vsync, falling back
-// to any renderer), a logical size and a canvas-sized target texture; each frame it
-// clears the target, copies it onto the window and presents, then sleeps until
-// the next frame is due.
+// to any renderer), a logical size and a target texture of the window's pixel
+// size, as the game's canvas texture is; each frame it clears the target,
+// copies it onto the window and presents, then sleeps until the next frame is
+// due.
 //
 // Usage: bare [--frames N] [--fps F] [--audio]
 //   --frames N  frames to present before exiting (1)
@@ -85,12 +86,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     SDL_RenderSetLogicalSize(r, 1024, 768);
-    SDL_Texture* target =
-        SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 1024, 768);
-    if (!target) {
-        fprintf(stderr, "bare: cannot make the target texture: %s\n", SDL_GetError());
-        return 1;
-    }
+    SDL_Texture* target = NULL;
+    int tw = 0, th = 0;
 
     SDL_AudioDeviceID device = 0;
     const Uint64 freq = SDL_GetPerformanceFrequency();
@@ -101,6 +98,22 @@ int main(int argc, char** argv) {
         SDL_Event e;
         while (SDL_PollEvent(&e))
             if (e.type == SDL_QUIT) running = 0;
+        // The target follows the window's pixel size, as the game's canvas does.
+        int w = 0, h = 0;
+        if (SDL_GetRendererOutputSize(r, &w, &h) != 0 || w <= 0 || h <= 0) {
+            w = 1024;
+            h = 768;
+        }
+        if (!target || w != tw || h != th) {
+            if (target) SDL_DestroyTexture(target);
+            target = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+            if (!target) {
+                fprintf(stderr, "bare: cannot make the target texture: %s\n", SDL_GetError());
+                return 1;
+            }
+            tw = w;
+            th = h;
+        }
         SDL_SetRenderTarget(r, target);
         SDL_SetRenderDrawColor(r, 40, 60, 90, 255);
         SDL_RenderClear(r);

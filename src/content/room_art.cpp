@@ -11,6 +11,16 @@
 #include "content/tables.h"
 
 namespace game {
+namespace {
+// The four wave levels draw the same kinds over their own backdrops.
+rt::RoomArt waveLevel(const char* room, const char* backdrop, const char* next) {
+    return {room,
+            {backdrop, "sprGame4fg", "sprFg1", "sprGame4Control", "sprMouseGame4", "sprMouseGame4b",
+             "sprMouseHard", "sprSmoke2"},
+            {"sprCatVictory", "sprNext", "sprLevelComplete", "sprEnding", "sprShare"},
+            {next, "rmGame4Select", "rmSelect"}};
+}
+} // namespace
 
 const rt::ArtPlan& roomArt() {
     static const rt::ArtPlan plan{
@@ -63,26 +73,10 @@ const rt::ArtPlan& roomArt() {
              {},
              {"rmGame4lvl1", "rmGame4lvl2", "rmGame4lvl3", "rmGame4lvl4", "rmGame4lvl5",
               "rmSelect"}},
-            {"rmGame4lvl1",
-             {"sprBackGame4lvl1", "sprGame4fg", "sprFg1", "sprGame4Control", "sprMouseGame4",
-              "sprMouseGame4b", "sprMouseHard", "sprSmoke2"},
-             {"sprCatVictory", "sprNext", "sprLevelComplete", "sprEnding", "sprShare"},
-             {"rmGame4lvl2", "rmGame4Select", "rmSelect"}},
-            {"rmGame4lvl2",
-             {"sprBackGame4lvl2", "sprGame4fg", "sprFg1", "sprGame4Control", "sprMouseGame4",
-              "sprMouseGame4b", "sprMouseHard", "sprSmoke2"},
-             {"sprCatVictory", "sprNext", "sprLevelComplete", "sprEnding", "sprShare"},
-             {"rmGame4lvl3", "rmGame4Select", "rmSelect"}},
-            {"rmGame4lvl3",
-             {"sprBackGame4lvl3", "sprGame4fg", "sprFg1", "sprGame4Control", "sprMouseGame4",
-              "sprMouseGame4b", "sprMouseHard", "sprSmoke2"},
-             {"sprCatVictory", "sprNext", "sprLevelComplete", "sprEnding", "sprShare"},
-             {"rmGame4lvl4", "rmGame4Select", "rmSelect"}},
-            {"rmGame4lvl4",
-             {"sprBackGame4lvl4", "sprGame4fg", "sprFg1", "sprGame4Control", "sprMouseGame4",
-              "sprMouseGame4b", "sprMouseHard", "sprSmoke2"},
-             {"sprCatVictory", "sprNext", "sprLevelComplete", "sprEnding", "sprShare"},
-             {"rmGame4lvl5", "rmGame4Select", "rmSelect"}},
+            waveLevel("rmGame4lvl1", "sprBackGame4lvl1", "rmGame4lvl2"),
+            waveLevel("rmGame4lvl2", "sprBackGame4lvl2", "rmGame4lvl3"),
+            waveLevel("rmGame4lvl3", "sprBackGame4lvl3", "rmGame4lvl4"),
+            waveLevel("rmGame4lvl4", "sprBackGame4lvl4", "rmGame4lvl5"),
             {"rmGame4lvl5",
              {"sprBackGame4lvl5", "sprGame4fg", "sprFg1", "sprGame4Control", "sprRobotCat",
               "sprRobotEar", "sprRocket", "sprRocket1", "sprRocketEyes", "sprCatBlink", "sprSmoke1",

@@ -1,5 +1,9 @@
 #include "runtime/sdl/art_loader.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <SDL_image.h>
 
 #include <algorithm>
@@ -27,7 +31,16 @@ SDL_Surface* ArtLoader::rasterise(const ArtKey& key) {
     return surface;
 }
 
-ArtLoader::ArtLoader(int threads) : threads_(std::max(threads, 1)) {}
+ArtLoader::ArtLoader(int threads) : threads_(std::max(threads, 1)) {
+#ifdef __GLIBC__
+    // Pictures are large and come and go with the rooms. glibc would raise
+    // its mmap threshold after the first one is freed and keep the next ones'
+    // pages in each worker's arena, which malloc_trim cannot return; a fixed
+    // threshold, set before the first picture is made, gives every large
+    // buffer back to the system when it is freed.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+}
 
 ArtLoader::~ArtLoader() {
     {

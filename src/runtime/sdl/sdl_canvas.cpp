@@ -113,13 +113,6 @@ void SdlCanvas::useArtWorkers(std::unique_ptr<ArtLoader> loader) {
 }
 
 void SdlCanvas::startArtWorkers(int threads, int perFrame) {
-#ifdef __GLIBC__
-    // Pictures are large and come and go with the rooms. glibc would raise
-    // its mmap threshold after the first one is freed and keep the next ones'
-    // pages in each worker's arena, which malloc_trim cannot return; a fixed
-    // threshold gives every large buffer back to the system when it is freed.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-#endif
     if (!loader_) loader_ = std::make_unique<ArtLoader>(threads);
     texturesPerFrame_ = perFrame;
     settle();
