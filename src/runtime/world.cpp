@@ -210,13 +210,21 @@ void World::solidChanged(Instance& who) {
     }
 }
 
+// Where the first instance created after `serial` stands in a list kept in
+// creation order.
+std::size_t World::placeAfter(const std::vector<Instance*>& list, std::uint64_t serial) {
+    return static_cast<std::size_t>(std::upper_bound(list.begin(), list.end(), serial,
+                                                     [](std::uint64_t s, const Instance* other) {
+                                                         return s < other->serial_;
+                                                     }) -
+                                    list.begin());
+}
+
 void World::joinPass(Instance& who, bool Instance::*flag) {
     PassList& pass = flag == &Instance::moving_ ? movers_ : reactors_;
     who.*flag = true;
-    const auto at = std::upper_bound(
-        pass.list.begin(), pass.list.end(), who.serial_,
-        [](std::uint64_t serial, const Instance* other) { return serial < other->serial_; });
-    pass.list.insert(at, &who);
+    pass.list.insert(
+        pass.list.begin() + static_cast<std::ptrdiff_t>(placeAfter(pass.list, who.serial_)), &who);
     pass.changed = true;
 }
 
@@ -236,12 +244,7 @@ template <class F> void World::visitPass(PassList& pass, F&& f) {
             continue;
         }
         pass.changed = false;
-        i = static_cast<std::size_t>(
-            std::upper_bound(pass.list.begin(), pass.list.end(), at,
-                             [](std::uint64_t serial, const Instance* other) {
-                                 return serial < other->serial_;
-                             }) -
-            pass.list.begin());
+        i = placeAfter(pass.list, at);
     }
 }
 
@@ -261,8 +264,8 @@ void World::reap() {
     for (auto& p : order_) {
         if (!p->removed_) continue;
         if (solidGrid_) solidGrid_->remove(*p);
-        const auto k = static_cast<std::size_t>(p->kind_);
-        if (k < kindGrids_.size() && kindGrids_[k]) kindGrids_[k]->remove(*p);
+        if (BoxGrid* grid = gridOfKind(p->kind_)) grid->remove(*p);
+        if (p->body >= 0 && physics_) physics_->destroy(p->body);
     }
     for (auto& list : byKind_) {
         list.erase(std::remove_if(list.begin(), list.end(), gone), list.end());
@@ -275,8 +278,6 @@ void World::reap() {
     tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(),
                                  [](const Tween& t) { return t.who->removed_; }),
                   tweens_.end());
-    for (auto& p : order_)
-        if (p->removed_ && p->body >= 0 && physics_) physics_->destroy(p->body);
     order_.erase(std::remove_if(order_.begin(), order_.end(),
                                 [](const std::unique_ptr<Instance>& p) { return p->removed_; }),
                  order_.end());
@@ -461,11 +462,7 @@ void World::runCollisions() {
             const std::vector<Instance*>* others = list(k);
             if (!others || others->empty()) continue;
             if (!in.hasBox()) return;
-            BoxGrid* grid = nullptr;
-            if (others->size() >= gridFrom_) {
-                const auto g = static_cast<std::size_t>(k);
-                grid = g < kindGrids_.size() && kindGrids_[g] ? kindGrids_[g].get() : kindGrid(k);
-            }
+            BoxGrid* grid = others->size() >= gridFrom_ ? kindGrid(k) : nullptr;
             if (!(grid ? collideByGrid(in, *grid) : collideDirect(in, k))) return;
         }
     });
@@ -561,14 +558,11 @@ std::unique_ptr<BoxGrid> World::makeGrid(int slot, const std::vector<Instance*>&
     return grid;
 }
 
-BoxGrid* World::kindGrid(KindId kind) const {
+BoxGrid* World::makeKindGrid(KindId kind) const {
     const auto k = static_cast<std::size_t>(kind);
-    if (k < kindGrids_.size() && kindGrids_[k]) return kindGrids_[k].get();
     if (kindGrids_.size() <= k) kindGrids_.resize(k + 1);
-    {
-        catchUpGrids();
-        kindGrids_[k] = makeGrid(kKindSlot, byKind_[k]);
-    }
+    catchUpGrids();
+    kindGrids_[k] = makeGrid(kKindSlot, byKind_[k]);
     return kindGrids_[k].get();
 }
 
@@ -584,8 +578,7 @@ void World::catchUpGrids() const {
     for (Instance* in : moved_) {
         in->listed_ = false;
         if (in->removed_) continue;
-        const auto k = static_cast<std::size_t>(in->kind_);
-        if (k < kindGrids_.size() && kindGrids_[k]) kindGrids_[k]->place(*in);
+        if (BoxGrid* grid = gridOfKind(in->kind_)) grid->place(*in);
         if (in->solid_ && solidGrid_) solidGrid_->place(*in);
     }
     moved_.clear();

@@ -216,7 +216,16 @@ class World {
     // The broad phase: a grid for each kind with many instances that others
     // react to, and one for the solids; brought up to date from the
     // instances that moved since, before each use.
-    BoxGrid* kindGrid(KindId kind) const;
+    // The kind's grid, or null while it has none.
+    BoxGrid* gridOfKind(KindId kind) const {
+        const auto k = static_cast<std::size_t>(kind);
+        return k < kindGrids_.size() ? kindGrids_[k].get() : nullptr;
+    }
+    BoxGrid* kindGrid(KindId kind) const {
+        BoxGrid* grid = gridOfKind(kind);
+        return grid ? grid : makeKindGrid(kind);
+    }
+    BoxGrid* makeKindGrid(KindId kind) const;
     BoxGrid* solidGrid() const;
     std::unique_ptr<BoxGrid> makeGrid(int slot, const std::vector<Instance*>& members) const;
     void catchUpGrids() const;
@@ -267,6 +276,7 @@ class World {
     PassList movers_, reactors_;
     bool moversMayRest_ = false; // one of the movers came to rest
     template <class F> void visitPass(PassList& pass, F&& f);
+    static std::size_t placeAfter(const std::vector<Instance*>& list, std::uint64_t serial);
     // Instances with a running timer, in creation order, and those whose
     // first running timer was set since the last timer pass.
     std::vector<Instance*> timed_, timedJoining_;
