@@ -21,8 +21,9 @@ inline void clearRoad(Game& game) {
     for (auto* m : game.world().all<game::objMouseHard>()) m->destroy();
 }
 
+// A key of section "buttons" in "level.ini", as a fresh launch reads it.
 inline double unlockKey(const std::string& dir, const char* key) {
-    return savedValue(dir, game::kLevelFile, game::kLevelSection, key, 0);
+    return savedValue(dir, "level.ini", "buttons", key, 0);
 }
 
 inline double houseHP(Game& game) {
