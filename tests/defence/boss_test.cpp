@@ -307,23 +307,24 @@ TEST(Boss, ARocketCanBeSentBackOnlyOnceItHasLeftTheLauncher) {
 }
 
 TEST(Boss, AFingerRestingOnTheLauncherLosesTheFight) {
-    const rt::PathPoint start = launcher();
+    // Where the finger rests, from the launch point.
     struct Case {
         const char* name;
-        double x, y;
+        double dx, dy;
     };
     const Case cases[] = {
-        {"on the launch point", start.x, start.y},
-        {"on the cannon's mouth", start.x - 20, start.y},
-        {"on the barrel", start.x - 25, start.y + 35},
-        {"on the rocket's nose as it starts", start.x + 30, start.y - 20},
+        {"on the launch point", 0, 0},
+        {"on the cannon's mouth", -20, 0},
+        {"on the barrel", -25, 35},
+        {"on the rocket's nose as it starts", 30, -20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         Game game(dir.str(), 4);
         game.startIn(game::rmGame4lvl5);
-        game.down(0, c.x, c.y);
+        const rt::PathPoint start = launcher();
+        game.down(0, start.x + c.dx, start.y + c.dy);
         while (game.room() == game::rmGame4lvl5 && game.world().frame() < 2000) {
             game.step();
             if (const auto* f = fight(game)) {
