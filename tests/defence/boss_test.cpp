@@ -255,13 +255,15 @@ TEST(Boss, TheRobotCatFiresBothRocketsWithEqualChanceEachOnItsOwnPath) {
     };
     const std::map<std::string, Kind> kinds = {{"objRocket", {"pGame4Rocket", 15}},
                                                {"objRocket1", {"pGame4Rocket1", 25}}};
+    // One rocket flies at a time: each lands before the next shot.
     std::map<std::string, int> fired;
-    const rt::Instance* last = nullptr;
+    bool flying = false;
     while (fired["objRocket"] + fired["objRocket1"] < 100) {
         game.step();
         const rt::Instance* r = rocketOnPath(game);
-        if (!r || r == last) continue;
-        last = r;
+        const bool launched = r && !flying;
+        flying = r != nullptr;
+        if (!launched) continue;
         const std::string kind = kindOf(r);
         ++fired[kind];
         ASSERT_NE(r->path(), nullptr);
