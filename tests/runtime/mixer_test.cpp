@@ -376,7 +376,14 @@ TEST_P(MixerFade, AStoppedVoiceFadesOutWhileTheGameSeesItStopped) {
     const FadeCase c = GetParam();
     Mixer m(c.fps, c.cut == Cut::Stolen ? 1 : 24);
     m.enableOutput(true);
-    const int id = m.addSound("ramp", c.length, ramp(c.length));
+    // A steep saw of whole 16-bit steps: a fade that picks up even a fraction of a
+    // sample off where the sound was cut comes out at a visibly different level.
+    auto steepAt = [](double i) { return (1638 + 50 * std::fmod(i, 400.0)) * kRampStep; };
+    const int id = m.addSound("saw", c.length, [&] {
+        std::vector<float> s(static_cast<std::size_t>(c.length));
+        for (int i = 0; i < c.length; ++i) s[static_cast<std::size_t>(i)] = float(steepAt(i));
+        return s;
+    });
     const int quiet = m.addSound("quiet", 44100, constant(44100, 0.0f));
     ASSERT_TRUE(m.play(id, c.loop, 0));
     m.setPitch(id, c.pitch);
@@ -409,7 +416,10 @@ TEST_P(MixerFade, AStoppedVoiceFadesOutWhileTheGameSeesItStopped) {
     auto sound = [&](std::size_t j) {
         double pos = static_cast<double>(j) * c.pitch;
         if (c.loop) pos = std::fmod(pos, c.length);
-        return pos < c.length ? rampAt(std::floor(pos)) : -1.0; // -1: it has ended
+        if (pos >= c.length) return -1.0; // it has ended
+        const double i0 = std::floor(pos);
+        const double next = i0 + 1 < c.length ? steepAt(i0 + 1) : (c.loop ? steepAt(0) : 0.0);
+        return steepAt(i0) + (next - steepAt(i0)) * (pos - i0);
     };
     const std::size_t twoMs = 44100 / 500, tenMs = 44100 / 100;
     double lastGain = 1.0;
@@ -420,10 +430,9 @@ TEST_P(MixerFade, AStoppedVoiceFadesOutWhileTheGameSeesItStopped) {
             ASSERT_EQ(out[j], 0.0f) << c.what << ": still sounding " << k << " samples on";
             continue;
         }
-        // The ramp climbs one 16-bit step a sample: its level is read to within a step or two.
         const double gain = out[j] / heard;
         if (k == 0) {
-            EXPECT_GT(gain, 0.99) << c.what << ": the fade starts where the sound was";
+            EXPECT_NEAR(gain, 1.0, 1e-3) << c.what << ": the fade starts where the sound was";
         }
         if (k < twoMs) {
             EXPECT_GT(gain, 0.5) << c.what << ": faded too soon, " << k;
