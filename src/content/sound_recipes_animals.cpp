@@ -111,7 +111,7 @@ void catPurr(float* out, int count, int sampleRate) {
 
 void catPurr2(float* out, int count, int sampleRate) {
     Buffer b;
-    renderPurr(b, count, sampleRate, {23.5, 2.4, 130, 450, 0.55, 700, 1.0, 231}, false);
+    renderPurr(b, count, sampleRate, {23.5, 2.4, 130, 450, 0.55, 700, 0.6, 231}, false);
     highpass(b, sampleRate, 300);
     saturate(b, 2.5);
     finish(b, out, count, sampleRate, 0.35, 0.6);
@@ -166,7 +166,7 @@ void run1(float* out, int count, int sampleRate) {
 
 void run2(float* out, int count, int sampleRate) {
     // Quicker, crisper steps through grass.
-    renderPaws(out, count, sampleRate, {220, 130, 0.012, 0.55, 3.0, 2800, 1.2, 0.04, 0.6, 281});
+    renderPaws(out, count, sampleRate, {260, 160, 0.012, 0.7, 3.0, 2800, 1.2, 0.04, 0.6, 281});
 }
 
 } // namespace content::recipes

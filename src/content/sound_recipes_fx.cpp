@@ -109,8 +109,8 @@ void click(float* out, int count, int sampleRate) {
 void ball(float* out, int count, int sampleRate) {
     Buffer b = makeBuffer(count, sampleRate);
     addThump(b, sampleRate, 0.0, 190, 60, 0.02, 0.05, 1.0, 3.0);
-    addNoiseBurst(b, sampleRate, 0.0, 0.02, 1200, 0.8, 0.7, 71);     // the leather slap
-    addThump(b, sampleRate, 0.004, 560, 470, 0.02, 0.05, 0.35, 1.5); // the ball rings a little
+    addNoiseBurst(b, sampleRate, 0.0, 0.02, 1200, 0.8, 0.7, 71);      // the leather slap
+    addThump(b, sampleRate, 0.004, 560, 470, 0.02, 0.065, 0.35, 1.5); // the ball rings a little
     highpass(b, sampleRate, 300);
     saturate(b, 1.5);
     finish(b, out, count, sampleRate, 0.001, 0.02);
@@ -140,19 +140,19 @@ void explosion(float* out, int count, int sampleRate) {
     Buffer b = makeBuffer(count, sampleRate);
     // Soft: the rush starts muffled and the boom is round, a cartoon puff
     // more than a blast.
-    addRush(b, sampleRate, 2500, 600, 0.3, 0.34, 0.9, 91);
+    addRush(b, sampleRate, 2500, 600, 0.3, 0.45, 0.9, 91);
     addThump(b, sampleRate, 0.0, 160, 90, 0.06, 0.22, 0.9, 3.0);
-    addCrackles(b, sampleRate, 12, 0.03, 0.4, 0.35, 92);
+    addCrackles(b, sampleRate, 12, 0.03, 0.4, 0.25, 92);
     highpass(b, sampleRate, 300);
     finish(b, out, count, sampleRate, 0.002, 0.08);
 }
 
 void whackbomb(float* out, int count, int sampleRate) {
     Buffer b = makeBuffer(count, sampleRate);
-    addNoiseBurst(b, sampleRate, 0.0, 0.03, 3000, 0.6, 0.6, 101); // the crack
-    addRush(b, sampleRate, 4000, 600, 0.25, 0.32, 0.9, 102);
+    addNoiseBurst(b, sampleRate, 0.0, 0.03, 3000, 0.6, 0.45, 101); // the crack
+    addRush(b, sampleRate, 3000, 600, 0.25, 0.5, 0.9, 102);
     addThump(b, sampleRate, 0.0, 200, 100, 0.04, 0.22, 1.0, 3.0);
-    addCrackles(b, sampleRate, 10, 0.02, 0.3, 0.3, 103);
+    addCrackles(b, sampleRate, 10, 0.02, 0.3, 0.2, 103);
     highpass(b, sampleRate, 300);
     saturate(b, 2.0);
     finish(b, out, count, sampleRate, 0.001, 0.08);
