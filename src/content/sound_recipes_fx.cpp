@@ -139,7 +139,8 @@ void hitFootball(float* out, int count, int sampleRate) {
 void explosion(float* out, int count, int sampleRate) {
     Buffer b = makeBuffer(count, sampleRate);
     // Soft: the rush starts muffled and the boom is round, a cartoon puff
-    // more than a blast.
+    // more than a blast. The boom is heard through its overtones and the rush
+    // settles where a tablet still plays it, not in a rumble under it.
     addRush(b, sampleRate, 2500, 600, 0.3, 0.45, 0.9, 91);
     addThump(b, sampleRate, 0.0, 160, 90, 0.06, 0.22, 0.9, 3.0);
     addCrackles(b, sampleRate, 12, 0.03, 0.4, 0.25, 92);
