@@ -1,20 +1,13 @@
 #include "runtime/input.h"
 
-#include <limits>
-
 namespace rt {
 namespace {
 
-// A key square counts its own edges, and a square that lies on the canvas's
-// edge reaches past it to the screen's edge: a finger on the very corner, or
-// on the margin beside a letterboxed canvas, still holds that corner's key.
+// A key square counts its own edges: a finger on the line between a key and
+// the rest of the screen, or on the screen's very edge (x 1024 or y 768),
+// holds the key.
 bool keyCovers(const Rect& r, double x, double y) {
-    constexpr double far = std::numeric_limits<double>::infinity();
-    const double left = r.left <= 0 ? -far : r.left;
-    const double top = r.top <= 0 ? -far : r.top;
-    const double right = r.right >= kCanvasWidth ? far : r.right;
-    const double bottom = r.bottom >= kCanvasHeight ? far : r.bottom;
-    return x >= left && x <= right && y >= top && y <= bottom;
+    return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
 }
 
 } // namespace

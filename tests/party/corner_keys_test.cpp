@@ -73,7 +73,7 @@ TEST(CornerKeys, AFingerOrAKeyHoldsTheSameKeyAndEitherKeepsItHeld) {
     EXPECT_FALSE(in.keyHeld(rt::Key::P));
 }
 
-TEST(CornerKeys, EachSquareCountsItsEdgesAndReachesTheScreensEdge) {
+TEST(CornerKeys, EachSquareCountsItsEdgesUpToTheScreensEdge) {
     struct Case {
         rt::Key key;
         double x, y;
@@ -98,10 +98,6 @@ TEST(CornerKeys, EachSquareCountsItsEdgesAndReachesTheScreensEdge) {
         {rt::Key::P, 1024, 528, true},
         {rt::Key::P, 784, 768, true},
         {rt::Key::P, 1024, 768, true},
-        // Past the screen's edge beside a corner (the margin of a wider screen).
-        {rt::Key::U, -12, 700, true},
-        {rt::Key::I, 1040, 100, true},
-        {rt::Key::P, 1000, 790, true},
         // Just inside the screen from the inner edges.
         {rt::Key::U, 240.5, 600, false},
         {rt::Key::U, 100, 527.5, false},

@@ -1,7 +1,7 @@
 // The window's event handling, on SDL's dummy video driver: events as
 // SDL reports them reach the game's input, a click or a touch quicker than a
-// frame is still a press and then a release, and a finger on the screen's
-// corner holds that corner's key.
+// frame is still a press and then a release, a finger on the screen's corner
+// holds that corner's key, and a touch lands on the canvas where it shows.
 
 #include <gtest/gtest.h>
 
@@ -114,6 +114,35 @@ TEST_F(WindowInput, AQuickTouchOnTheScreensCornerHoldsThatCornersKey) {
     world_->runFrame();
     EXPECT_TRUE(in.keyReleased(rt::Key::P));
     EXPECT_FALSE(in.held(0));
+}
+
+TEST_F(WindowInput, TouchesInAWideWindowLandWhereTheCanvasShowsThem) {
+    // A 1280 x 768 window shows the canvas between x 128 and 1152, with a
+    // margin of 128 pixels on either side.
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 1000 && !window; ++id) window = SDL_GetWindowFromID(id);
+    ASSERT_NE(window, nullptr);
+    SDL_SetWindowSize(window, 1280, 768);
+    pump();
+    struct Case {
+        float windowX; // as a touch driver reports it, 0 to 1 across the window
+        double canvasX;
+    };
+    const Case cases[] = {
+        {0.5f, 512}, {0.3f, 256}, {0.1f, 0}, {0.9f, 1024}, {0.02f, 0}, {0.98f, 1024}, {1.0f, 1024},
+    };
+    rt::Input& in = world_->input();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.windowX);
+        push(finger(SDL_FINGERDOWN, c.windowX, 0.25f));
+        push(finger(SDL_FINGERUP, c.windowX, 0.25f));
+        pump();
+        world_->runFrame();
+        EXPECT_TRUE(in.held(0));
+        EXPECT_NEAR(in.x(0), c.canvasX, 0.5);
+        EXPECT_NEAR(in.y(0), 192, 0.5);
+        world_->runFrame();
+    }
 }
 
 } // namespace
