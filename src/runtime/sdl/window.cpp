@@ -155,10 +155,10 @@ void Window::attachAudio(Mixer& mixer) {
 void Window::toLogical(float nx, float ny, double& x, double& y) const {
     // SDL's renderer has already turned the touch into a fraction of the
     // letterboxed canvas, clamped at its edges (a touch on the margin beside
-    // the canvas lies on the canvas's edge); mapping it through the window
-    // again would move every touch off the canvas's middle in a window that
-    // is not 4:3. Kept finite and on the canvas: a recorded script must read
-    // every position back.
+    // the canvas lies on the canvas's edge); mapping it through the window a
+    // second time would push every touch away from the canvas's middle in a
+    // window that is not 4:3. Kept finite and on the canvas: a recorded
+    // script must read every position back.
     auto unit = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; };
     x = double(unit(nx)) * kCanvasWidth;
     y = double(unit(ny)) * kCanvasHeight;
