@@ -60,9 +60,10 @@ TEST(OutcomeTaps, APawOnTheLastMouseLiftedAsTheHomeButtonOpensUnderItStaysInTheL
     game.step();
     ASSERT_EQ(createdFrames(game, "objHome"), std::vector<long>{game.world().frame()})
         << "the home button opens in the frame of the lift";
+    ASSERT_EQ(game.room(), game::rmGame4lvl1) << "the lift is not a tap on the new button";
     const auto* home = game.world().first<game::objHome>();
+    ASSERT_NE(home, nullptr);
     ASSERT_TRUE(home->box().contains(pawX, pawY)) << "the paw lifts on the home button";
-    EXPECT_EQ(game.room(), game::rmGame4lvl1) << "the lift is not a tap on the new button";
     game.step();
     EXPECT_EQ(game.room(), game::rmGame4lvl1);
     EXPECT_TRUE(game.world().exists<game::objLevelComplete>());
