@@ -4,8 +4,11 @@
 // and run at it, and the mashers, who toggle their keys at random. And what
 // a match shows: its goals, and how often the ball was under a corner key.
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <random>
+#include <vector>
 
 #include "party/football.h"
 #include "party/party_support.h"
@@ -43,7 +46,7 @@ inline double offAim(Game& game, const rt::Instance& cat, const rt::Instance& ba
     const double d = std::hypot(dx, dy);
     if (d < 1) return 0;
     const double c = std::clamp((f.x * dx + f.y * dy) / d, -1.0, 1.0);
-    return std::acos(c) * 180 / 3.14159265358979;
+    return std::acos(c) * 180 / std::numbers::pi;
 }
 
 enum class Players { ChaseTheBall, MashTheKeys };

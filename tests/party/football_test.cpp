@@ -334,8 +334,12 @@ TEST(Football, ABallAtRestAgainstAnEdgeOrInANookRollsBackIntoPlay) {
         {"bottom-left nook on the bottom edge", 410.8, 747.9, -1},
         {"bottom-right nook on the bottom edge", 613.2, 747.9, -1},
         {"top-left corner wall", 336.7, 131.2, -1},
+        {"top-right corner wall", 687.3, 131.2, -1},
+        {"bottom-left corner wall", 336.7, 636.8, -1},
         {"bottom-right corner wall", 687.3, 636.8, -1},
         {"top-left nook by the goal", 20.1, 297.0, 2},
+        {"bottom-left nook by the goal", 20.1, 471.0, 2},
+        {"top-right nook by the goal", 1003.9, 297.0, 1},
         {"bottom-right nook by the goal", 1003.9, 471.0, 1},
     };
     for (const RestingBall& c : cases) {
