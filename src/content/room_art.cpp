@@ -92,7 +92,7 @@ const rt::ArtPlan& roomArt() {
              {"sprBackFootball", "sprPitchEdge", "sprGoal", "sprDirt", "sprFootballPixel",
               "sprCat1", "sprCat1run", "sprCat2", "sprCat2run", "sprCat3run", "sprFplayer3",
               "sprFplayer4", "sprFplayer4run", "sprPlayer1", "sprPlayer2", "sprPlayer3F",
-              "sprPlayer4F"},
+              "sprPlayer4F", "sprAimRed", "sprAimBlue"},
              {"sprPlayer1Party", "sprPlayer2Party", "sprPlayer3Party", "sprPlayer4Party",
               "sprWinner", "sprWinnerStar", "sprDraw", "sprPixelGoalBlue", "sprPixelGoalRed"},
              {"rmSelect"}},

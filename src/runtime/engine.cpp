@@ -153,7 +153,10 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
     }
 
     std::unique_ptr<Trace> trace;
-    if (traceFile.file) trace = std::make_unique<Trace>(traceFile.file, opt.traceText);
+    if (traceFile.file) {
+        trace = std::make_unique<Trace>(traceFile.file, opt.traceText);
+        trace->setPositionsEvery(opt.tracePositions);
+    }
 
     const std::uint64_t seed = opt.seed ? *opt.seed : freshSeed();
     if (record) std::fprintf(record.get(), "# seed %llu\n", static_cast<unsigned long long>(seed));

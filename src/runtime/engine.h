@@ -45,6 +45,7 @@ struct EngineOptions {
     std::string inputFile;
     std::string traceFile; // "-" for standard output
     bool traceText = false;
+    long tracePositions = 0; // a "positions" event every this many frames; 0: none
     std::vector<std::pair<long, std::string>> screenshots;
     bool stats = false;
     std::string recordFile;
