@@ -46,6 +46,7 @@ struct EngineOptions {
     std::string traceFile; // "-" for standard output
     bool traceText = false;
     std::vector<std::pair<long, std::string>> screenshots;
+    double screenshotScale = 1; // window pixels per canvas pixel of the screenshots
     bool stats = false;
     std::string recordFile;
     std::string exportSounds;
