@@ -14,11 +14,12 @@ namespace game {
 namespace {
 // The four wave levels draw the same kinds over their own backdrops.
 rt::RoomArt waveLevel(const char* room, const char* backdrop, const char* next) {
-    return {room,
-            {backdrop, "sprGame4fg", "sprFg1", "sprGame4Control", "sprMouseGame4", "sprMouseGame4b",
-             "sprMouseHard", "sprSmoke2"},
-            {"sprCatVictory", "sprNext", "sprLevelComplete", "sprEnding", "sprShare"},
-            {next, "rmGame4Select", "rmSelect"}};
+    return {
+        room,
+        {backdrop, "sprGame4fg", "sprFg1", "sprGame4Control", "sprMouseGame4", "sprMouseGame4b",
+         "sprMouseHard", "sprSmoke2"},
+        {"sprHouseDamage", "sprCatVictory", "sprNext", "sprLevelComplete", "sprEnding", "sprShare"},
+        {next, "rmGame4Select", "rmSelect"}};
 }
 } // namespace
 
@@ -81,7 +82,7 @@ const rt::ArtPlan& roomArt() {
              {"sprBackGame4lvl5", "sprGame4fg", "sprFg1", "sprGame4Control", "sprRobotCat",
               "sprRobotEar", "sprRocket", "sprRocket1", "sprRocketEyes", "sprCatBlink", "sprSmoke1",
               "sprSmokeWit", "sprSmokeYellow"},
-             {"sprCatVictory", "sprGameComplete", "sprEnding", "sprShare"},
+             {"sprHouseDamage", "sprCatVictory", "sprGameComplete", "sprEnding", "sprShare"},
              {"rmCatParty", "rmGame4Select", "rmSelect"}},
             {"rmGameSelect",
              {"sprBackGameSelect", "sprGameSelect"},

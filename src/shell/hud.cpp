@@ -1,10 +1,34 @@
 #include "shell/hud.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
+#include "runtime/canvas.h"
+#include "runtime/font.h"
+#include "runtime/world.h"
+
 namespace game {
+namespace {
+
+// The two outline colours: the art's outline brown, taken darker so that
+// even the party's pure red reads on it, and plain white.
+constexpr rt::Color kDarkOutline{24, 16, 12};
+constexpr rt::Color kLightOutline{255, 255, 255};
+
+// Fonts this tall or taller get the thicker outline.
+constexpr int kLargeFont = 40;
+
+double relativeLuminance(rt::Color c) {
+    auto linear = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+
+} // namespace
 
 std::string scoreText(double score) {
     char buf[320]; // the longest, -DBL_MAX, has 310 characters
@@ -18,6 +42,46 @@ std::string scoreText(double score) {
     }
     std::snprintf(buf, sizeof buf, "%.0f", score);
     return buf;
+}
+
+double contrastRatio(rt::Color a, rt::Color b) {
+    const double la = relativeLuminance(a), lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+rt::Color hudOutline(rt::Color text) {
+    return contrastRatio(text, kDarkOutline) >= contrastRatio(text, kLightOutline) ? kDarkOutline
+                                                                                   : kLightOutline;
+}
+
+void drawHudText(rt::World& w, int font, std::string_view text, double x, double y,
+                 rt::Color colour, rt::HAlign h, rt::VAlign v, bool turned) {
+    rt::Canvas& canvas = w.canvas();
+    if (canvas.real() && !text.empty()) {
+        const auto& fonts = rt::fonts().all();
+        const bool large =
+            font >= 0 && font < static_cast<int>(fonts.size()) && fonts[font].size >= kLargeFont;
+        // The outline is the text itself, stamped in the outline colour on a
+        // ring of whole-pixel steps around its place; the text drawn last
+        // fills whatever the ring leaves inside.
+        const int r = large ? 3 : 2;
+        rt::TextDraw d;
+        d.font = font;
+        d.text = text;
+        d.color = hudOutline(colour);
+        d.halign = h;
+        d.valign = v;
+        d.turned = turned;
+        for (int dy = -r; dy <= r; ++dy)
+            for (int dx = -r; dx <= r; ++dx) {
+                const int n = dx * dx + dy * dy;
+                if (n <= (r - 1) * (r - 1) || n > r * r + 1) continue;
+                d.x = x - w.viewX + dx;
+                d.y = y - w.viewY + dy;
+                canvas.text(d);
+            }
+    }
+    w.drawText(font, text, x, y, colour, h, v, turned);
 }
 
 } // namespace game
