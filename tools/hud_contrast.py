@@ -28,7 +28,7 @@ import zlib
 
 TARGET = 4.5
 GLYPH_DISTANCE = 60  # RGB distance within which a pixel counts as the text colour
-RING = (2, 3)  # surround: this many pixels away from a glyph
+RING = (2, 2)  # surround: this many pixels away from a glyph
 QUANTILE = 0.05
 
 

@@ -13,9 +13,11 @@ namespace game {
 namespace {
 
 // The two outline colours: the art's outline brown, taken darker so that
-// even the party's pure red reads on it, and plain white.
+// even the party's pure red reads on it, and a pale lemon, as light as white
+// to the eye but not so light that the canvas gives it a drop shadow (a
+// shadow under every stamp of the outline would smudge it).
 constexpr rt::Color kDarkOutline{24, 16, 12};
-constexpr rt::Color kLightOutline{255, 255, 255};
+constexpr rt::Color kLightOutline{255, 255, 90};
 
 // Fonts this tall or taller get the thicker outline.
 constexpr int kLargeFont = 40;
@@ -63,23 +65,29 @@ void drawHudText(rt::World& w, int font, std::string_view text, double x, double
             font >= 0 && font < static_cast<int>(fonts.size()) && fonts[font].size >= kLargeFont;
         // The outline is the text itself, stamped in the outline colour on a
         // ring of whole-pixel steps around its place; the text drawn last
-        // fills whatever the ring leaves inside.
+        // fills whatever the ring leaves inside. A light outline gets a dark
+        // rim of its own, so that it does not melt into a pale backdrop.
         const int r = large ? 3 : 2;
+        const rt::Color outline = hudOutline(colour);
         rt::TextDraw d;
         d.font = font;
         d.text = text;
-        d.color = hudOutline(colour);
         d.halign = h;
         d.valign = v;
         d.turned = turned;
-        for (int dy = -r; dy <= r; ++dy)
-            for (int dx = -r; dx <= r; ++dx) {
-                const int n = dx * dx + dy * dy;
-                if (n <= (r - 1) * (r - 1) || n > r * r + 1) continue;
-                d.x = x - w.viewX + dx;
-                d.y = y - w.viewY + dy;
-                canvas.text(d);
-            }
+        auto ring = [&](int radius, rt::Color c) {
+            d.color = c;
+            for (int dy = -radius; dy <= radius; ++dy)
+                for (int dx = -radius; dx <= radius; ++dx) {
+                    const int n = dx * dx + dy * dy;
+                    if (n <= (radius - 1) * (radius - 1) || n > radius * radius + 1) continue;
+                    d.x = x - w.viewX + dx;
+                    d.y = y - w.viewY + dy;
+                    canvas.text(d);
+                }
+        };
+        if (outline == kLightOutline) ring(r + 2, kDarkOutline);
+        ring(r, outline);
     }
     w.drawText(font, text, x, y, colour, h, v, turned);
 }

@@ -107,9 +107,16 @@ class TextCanvas final : public rt::Canvas {
     void end() override {}
 };
 
+// A copy of the same text a few pixels off: a stamp of an outline.
 bool near(const DrawnText& a, const DrawnText& b) {
-    return a.font == b.font && a.text == b.text && std::abs(a.x - b.x) <= 3 &&
-           std::abs(a.y - b.y) <= 3;
+    return a.font == b.font && a.text == b.text && std::abs(a.x - b.x) <= 5 &&
+           std::abs(a.y - b.y) <= 5;
+}
+
+// A stamp of the ring right around the glyphs, the pixels the text is read against.
+bool around(const DrawnText& stamp, const DrawnText& t) {
+    const double dx = stamp.x - t.x, dy = stamp.y - t.y;
+    return near(stamp, t) && dx * dx + dy * dy <= 10;
 }
 
 struct HudRoom {
@@ -120,7 +127,7 @@ struct HudRoom {
 class HudOutline : public ::testing::TestWithParam<HudRoom> {};
 
 // A text is outlined when copies of it in a colour it reads on are drawn
-// beneath it a few pixels away on every side. The copies must not reach the
+// beneath it two or three pixels away on every side. The copies must not reach the
 // trace: a HUD text is one text.
 TEST_P(HudOutline, EveryHudTextIsDrawnOverAnOutlineItReadsOn) {
     game::registerContent();
@@ -143,7 +150,7 @@ TEST_P(HudOutline, EveryHudTextIsDrawnOverAnOutlineItReadsOn) {
         shown.push_back(t.text);
         bool left = false, right = false, above = false, below = false;
         for (std::size_t j = 0; j < i; ++j) {
-            if (!near(all[j], t)) continue;
+            if (!around(all[j], t)) continue;
             const DrawnText& o = all[j];
             EXPECT_GE(game::contrastRatio(o.color, t.color), 4.5) << t.text;
             left |= o.x < t.x;
