@@ -19,14 +19,16 @@ std::string scoreText(double score);
 // The WCAG contrast ratio of two colours, from 1 (the same) to 21 (black on white).
 double contrastRatio(rt::Color a, rt::Color b);
 
-// The outline a HUD text gets: deep brown under light or warm text, white
-// under dark text, whichever stands further from the text's own colour.
+// The outline a HUD text gets: deep brown under light or warm text (white,
+// red, yellow), pale lemon under dark text (blue, green), whichever stands
+// further from the text's own colour.
 rt::Color hudOutline(rt::Color text);
 
 // A HUD text or score readout. It is drawn, and traced, as World::drawText
-// draws it, over an outline of its own shape (about 3 pixels on the large
-// party font, 2 on the HUD font) that the trace does not see. Light sky,
-// pale floors and bright grass behind it then no longer wash it out.
+// draws it, over an outline of its own shape that the trace does not see:
+// 2 pixels on the HUD font, 3 on the large party font, and a light outline
+// gets a dark rim beyond it. Pale sky, floors and bright grass behind it then
+// no longer wash it out.
 void drawHudText(rt::World& w, int font, std::string_view text, double x, double y,
                  rt::Color colour, rt::HAlign h = rt::HAlign::Left, rt::VAlign v = rt::VAlign::Top,
                  bool turned = false);
