@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include "runtime/canvas.h"
 #include "runtime/font.h"
@@ -21,6 +22,10 @@ constexpr rt::Color kLightOutline{255, 255, 90};
 
 // Fonts this tall or taller get the thicker outline.
 constexpr int kLargeFont = 40;
+
+// Stamps on an outline's ring: at every 30 degrees the ring closes even at
+// the dark rim's 5 pixels, with a quarter of the drawing a full disc takes.
+constexpr int kRingSteps = 12;
 
 double relativeLuminance(rt::Color c) {
     auto linear = [](int v) {
@@ -63,8 +68,8 @@ void drawHudText(rt::World& w, int font, std::string_view text, double x, double
         const auto& fonts = rt::fonts().all();
         const bool large =
             font >= 0 && font < static_cast<int>(fonts.size()) && fonts[font].size >= kLargeFont;
-        // The outline is the text itself, stamped in the outline colour on a
-        // ring of whole-pixel steps around its place; the text drawn last
+        // The outline is the text itself, stamped in the outline colour at
+        // whole-pixel steps on a ring around its place; the text drawn last
         // fills whatever the ring leaves inside. A light outline gets a dark
         // rim of its own, so that it does not melt into a pale backdrop.
         const int r = large ? 3 : 2;
@@ -77,14 +82,12 @@ void drawHudText(rt::World& w, int font, std::string_view text, double x, double
         d.turned = turned;
         auto ring = [&](int radius, rt::Color c) {
             d.color = c;
-            for (int dy = -radius; dy <= radius; ++dy)
-                for (int dx = -radius; dx <= radius; ++dx) {
-                    const int n = dx * dx + dy * dy;
-                    if (n <= (radius - 1) * (radius - 1) || n > radius * radius + 1) continue;
-                    d.x = x - w.viewX + dx;
-                    d.y = y - w.viewY + dy;
-                    canvas.text(d);
-                }
+            for (int k = 0; k < kRingSteps; ++k) {
+                const double a = k * (2 * std::numbers::pi / kRingSteps);
+                d.x = x - w.viewX + std::round(radius * std::cos(a));
+                d.y = y - w.viewY + std::round(radius * std::sin(a));
+                canvas.text(d);
+            }
         };
         if (outline == kLightOutline) ring(r + 2, kDarkOutline);
         ring(r, outline);
