@@ -98,6 +98,32 @@ TEST(Cli, ScriptedTapsAndTextTrace) {
         << "--room leaves the counter alone";
 }
 
+TEST(Cli, ADownAndUpInOneScriptFrameAreAQuickTap) {
+    // Down in frame 5 and up in frame 6, or both in frame 5 as a tap quicker
+    // than a frame: either way the press is in frame 5, the release in frame 6.
+    const char* scripts[] = {"5 down 0 212 250\n6 up 0\n", "5 down 0 212 250\n5 up 0\n"};
+    std::string traces[2];
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(scripts[i]);
+        TempDir dir;
+        {
+            std::ofstream s(dir.path() / "in.txt");
+            s << scripts[i];
+        }
+        const Outcome r = run("--headless --room rmSelect --frames 10 --seed 4 --trace - --input " +
+                                  (dir.path() / "in.txt").string() + " --save-dir " + dir.str(),
+                              dir);
+        ASSERT_EQ(r.status, 0) << r.err;
+        long menu = -1;
+        for (const auto& e : lines(r.out))
+            if (e.value("event", "") == "room" && e.value("room", "") == "rmGame1menu")
+                menu = e.value("frame", -1L);
+        EXPECT_EQ(menu, 6);
+        traces[i] = r.out;
+    }
+    EXPECT_EQ(traces[0], traces[1]);
+}
+
 TEST(Cli, RecordedRunsReplayExactly) {
     TempDir dir;
     {

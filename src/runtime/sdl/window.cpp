@@ -153,18 +153,15 @@ void Window::attachAudio(Mixer& mixer) {
 }
 
 void Window::toLogical(float nx, float ny, double& x, double& y) const {
-    // A touch driver's normalised position, kept finite and on the window:
-    // a recorded script must read every position back.
+    // SDL's renderer has already turned the touch into a fraction of the
+    // letterboxed canvas, clamped at its edges (a touch on the margin beside
+    // the canvas lies on the canvas's edge); mapping it through the window a
+    // second time would push every touch away from the canvas's middle in a
+    // window that is not 4:3. Kept finite and on the canvas: a recorded
+    // script must read every position back.
     auto unit = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; };
-    nx = unit(nx);
-    ny = unit(ny);
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
-    float lx = 0, ly = 0;
-    SDL_RenderWindowToLogical(renderer_, static_cast<int>(nx * w), static_cast<int>(ny * h), &lx,
-                              &ly);
-    x = lx;
-    y = ly;
+    x = double(unit(nx)) * kCanvasWidth;
+    y = double(unit(ny)) * kCanvasHeight;
 }
 
 // A finger keeps its touch point until it lifts; a new finger takes the
