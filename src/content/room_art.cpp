@@ -30,12 +30,13 @@ const std::vector<rt::GrownSprite> kResultSigns{{"sprWinner", 1.2}, {"sprDraw", 
 
 // The four wave levels draw the same kinds over their own backdrops.
 rt::RoomArt waveLevel(const char* room, const char* backdrop, const char* next) {
-    return {room,
-            {backdrop, "sprGame4fg", "sprFg1", "sprGame4Control", "sprMouseGame4", "sprMouseGame4b",
-             "sprMouseHard", "sprSmoke2"},
-            {"sprCatVictory", "sprNext", "sprLevelComplete", "sprEnding", "sprShare"},
-            {next, "rmGame4Select", "rmSelect"},
-            kRecordCat};
+    return {
+        room,
+        {backdrop, "sprGame4fg", "sprFg1", "sprGame4Control", "sprMouseGame4", "sprMouseGame4b",
+         "sprMouseHard", "sprSmoke2"},
+        {"sprHouseDamage", "sprCatVictory", "sprNext", "sprLevelComplete", "sprEnding", "sprShare"},
+        {next, "rmGame4Select", "rmSelect"},
+        kRecordCat};
 }
 } // namespace
 
@@ -104,7 +105,7 @@ const rt::ArtPlan& roomArt() {
              {"sprBackGame4lvl5", "sprGame4fg", "sprFg1", "sprGame4Control", "sprRobotCat",
               "sprRobotEar", "sprRocket", "sprRocket1", "sprRocketEyes", "sprCatBlink", "sprSmoke1",
               "sprSmokeWit", "sprSmokeYellow"},
-             {"sprCatVictory", "sprGameComplete", "sprEnding", "sprShare"},
+             {"sprHouseDamage", "sprCatVictory", "sprGameComplete", "sprEnding", "sprShare"},
              {"rmCatParty", "rmGame4Select", "rmSelect"},
              kRecordCat},
             {"rmGameSelect",

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <random>
 #include <set>
@@ -14,7 +15,9 @@
 
 #include "catgames/monkey_paws.h"
 #include "content/tables.h"
+#include "party/whack.h"
 #include "runtime/canvas.h"
+#include "runtime/font.h"
 #include "runtime/room_art.h"
 #include "shell/cat_victory.h"
 #include "support/game_fixture.h"
@@ -228,6 +231,35 @@ TEST(RoomArt, TheCelebrationCatsArtIsMadeForTheTopOfTheirPulse) {
         EXPECT_NEAR(largest[c.sprite], c.top, 1e-9);
         EXPECT_GE(grownFor(room, c.sprite), 2.8 - 1e-9);
     }
+}
+
+// Every gnome and bomb pops up at the controller's one place, so the lawn
+// shows one hole there and no others that nothing ever comes out of.
+TEST(RoomArt, TheWhackLawnShowsOneHoleWhereTheTargetsPopUp) {
+    game::registerContent();
+    TempDir dir;
+    Game game(dir.str());
+    game.startIn(game::rmHandGrab);
+    const game::objWhackControl* control = game.world().first<game::objWhackControl>();
+    ASSERT_NE(control, nullptr);
+    std::ifstream file(rt::assetDir() + "/art/sprBackHandGrab_0.svg");
+    ASSERT_TRUE(file) << "no lawn picture";
+    const std::string svg((std::istreambuf_iterator<char>(file)), {});
+    // A hole is a dark pit ringed by a mound; the pits are what can be counted.
+    auto attribute = [](const std::string& tag, const std::string& name) {
+        const std::size_t at = tag.find(" " + name + "=\"");
+        return at == std::string::npos ? std::string() : tag.substr(at + name.size() + 3, 12);
+    };
+    std::vector<std::pair<double, double>> pits;
+    for (std::size_t at = svg.find("<ellipse"); at != std::string::npos;
+         at = svg.find("<ellipse", at + 1)) {
+        const std::string tag = svg.substr(at, svg.find('>', at) - at);
+        if (attribute(tag, "fill").rfind("#2c1c12", 0) != 0) continue;
+        pits.push_back({std::stod(attribute(tag, "cx")), std::stod(attribute(tag, "cy"))});
+    }
+    ASSERT_EQ(pits.size(), 1u);
+    EXPECT_DOUBLE_EQ(pits[0].first, control->x);
+    EXPECT_DOUBLE_EQ(pits[0].second, control->y);
 }
 
 } // namespace
