@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     CLI::App app{"Pawplay: games for cats and for people around one tablet"};
     app.footer(kStatuses);
     rt::EngineOptions opt;
-    std::string frames, seed, positions;
+    std::string frames, seed, positions, scale;
     std::vector<std::string> shots;
     app.add_flag("--headless", opt.headless, "run without a window (needs --frames)");
     app.add_option("--frames", frames, "stop after N frames");
@@ -98,6 +98,8 @@ int main(int argc, char** argv) {
     app.add_option("--trace-positions", positions,
                    "every N frames, trace each instance's kind, x and y");
     app.add_option("--screenshot", shots, "FRAME:FILE.png, a screenshot after that frame");
+    app.add_option("--scale", scale,
+                   "screenshots at this many pixels per canvas pixel, 1 to 4 (1)");
     app.add_flag("--stats", opt.stats, "print frames, time, instances and memory at exit");
     app.add_option("--record", opt.recordFile, "write the run's input as an input script");
     app.add_option("--export-sounds", opt.exportSounds, "write every sound as a WAV file and exit");
@@ -126,6 +128,9 @@ int main(int argc, char** argv) {
         if (opt.traceFile.empty())
             return usageError("--trace-positions needs --trace FILE to write its events to");
     }
+    if (!scale.empty() && (!rt::readReal(scale, opt.screenshotScale) || opt.screenshotScale < 1 ||
+                           opt.screenshotScale > 4))
+        return usageError("--scale wants a number from 1 to 4, not " + rt::quoted(scale));
     for (const std::string& s : shots) {
         const auto colon = s.find(':');
         long frame = 0;

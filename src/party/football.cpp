@@ -127,8 +127,8 @@ template <int N> void FootballClock<N>::onDraw() {
     // second is that second.
     const int s = static_cast<int>(std::floor(rt::snapWhole(seconds)));
     std::string text = scoreText(minutes) + ":" + (s < 10 ? "0" : "") + std::to_string(s);
-    world().drawText(fontPaintball, text, x, y, rt::kWhite, rt::HAlign::Center, rt::VAlign::Top,
-                     kFootballClocks[N].turned);
+    drawHudText(world(), fontPaintball, text, x, y, rt::kWhite, rt::HAlign::Center, rt::VAlign::Top,
+                kFootballClocks[N].turned);
 }
 
 template <int N> void FootballClock<N>::onRoomEnd() {

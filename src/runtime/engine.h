@@ -47,6 +47,7 @@ struct EngineOptions {
     bool traceText = false;
     long tracePositions = 0; // a "positions" event every this many frames; 0: none
     std::vector<std::pair<long, std::string>> screenshots;
+    double screenshotScale = 1; // window pixels per canvas pixel of the screenshots
     bool stats = false;
     std::string recordFile;
     std::string exportSounds;

@@ -244,6 +244,34 @@ TEST(Cli, ScreenshotsAndStats) {
     EXPECT_NE(r.err.find("peak memory"), std::string::npos);
 }
 
+// The size a PNG file says it has, from its header.
+std::pair<int, int> pngSize(const std::string& file) {
+    std::ifstream png(file, std::ios::binary);
+    unsigned char head[24] = {};
+    png.read(reinterpret_cast<char*>(head), sizeof head);
+    auto word = [&head](int at) {
+        return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3];
+    };
+    return {word(16), word(20)};
+}
+
+TEST(Cli, ScreenshotsAtAPixelScaleHaveAsManyPixelsAsSuchAWindow) {
+    const struct {
+        const char* scale;
+        int w, h;
+    } cases[] = {{"", 1024, 768}, {"2", 2048, 1536}, {"1.5", 1536, 1152}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string shot = (dir.path() / "select.png").string();
+        const std::string scale = *c.scale ? std::string(" --scale ") + c.scale : "";
+        const Outcome r = run("--headless --room rmSelect --frames 2 --screenshot 2:" + shot +
+                                  scale + " --save-dir " + dir.str(),
+                              dir);
+        ASSERT_EQ(r.status, 0) << c.scale << ": " << r.err;
+        EXPECT_EQ(pngSize(shot), std::make_pair(c.w, c.h)) << c.scale;
+    }
+}
+
 TEST(Cli, ExportsEverySoundAsWav) {
     TempDir dir;
     const Outcome r = run("--export-sounds " + (dir.path() / "wav").string(), dir);
