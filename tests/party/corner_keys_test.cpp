@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "party/corner_keys.h"
 #include "party/party_support.h"
 
@@ -102,6 +105,81 @@ TEST(CornerKeys, ReadoutsStartAtZeroAndTurnForTheFarSide) {
     }
     EXPECT_EQ(turnedMinusTwo, 1) << "player 3 sits at the far side";
     EXPECT_EQ(uprightThree, 1);
+}
+
+// The key squares of the seats, 240 by 240 in the four corners: a finger well
+// inside any corner of a square holds its key and no other, one just past
+// its inner edges holds none.
+TEST(CornerKeys, EachCornerSquareHoldsItsOwnKey) {
+    struct Seat {
+        rt::Key key;
+        const char* name;
+        double x, y; // the square's top-left corner
+    };
+    const Seat seats[] = {
+        {rt::Key::U, "U, bottom-left", 0, 528},
+        {rt::Key::I, "I, top-right", 784, 0},
+        {rt::Key::O, "O, top-left", 0, 0},
+        {rt::Key::P, "P, bottom-right", 784, 528},
+    };
+    TempDir dir;
+    Game game(dir.str());
+    startParty(game, game::rmHandGrab, 4);
+    rt::Input& in = game.world().input();
+    auto held = [&](double x, double y) {
+        game.down(1, x, y);
+        game.step();
+        std::vector<rt::Key> keys;
+        for (const Seat& s : seats)
+            if (in.keyHeld(s.key)) keys.push_back(s.key);
+        game.up(1);
+        game.step();
+        return keys;
+    };
+    for (const Seat& s : seats) {
+        SCOPED_TRACE(s.name);
+        const double inset = 10, size = 240;
+        for (const double dx : {inset, size - inset})
+            for (const double dy : {inset, size - inset})
+                EXPECT_EQ(held(s.x + dx, s.y + dy), std::vector<rt::Key>{s.key})
+                    << "at (" << s.x + dx << ", " << s.y + dy << ")";
+        // Just past the edge that faces the middle of the screen, across and up or down.
+        const double pastX = s.x == 0 ? size + inset : s.x - inset;
+        const double pastY = s.y == 0 ? size + inset : s.y - inset;
+        EXPECT_TRUE(held(pastX, s.y + size / 2).empty());
+        EXPECT_TRUE(held(s.x + size / 2, pastY).empty());
+    }
+}
+
+TEST(CornerKeys, EachReadoutDrawsItsScoreInItsPlayersColour) {
+    struct Case {
+        double game::Globals::*score;
+        const char* text;
+        rt::Color colour;
+        bool turned; // players 2 and 3 sit at the far side
+    };
+    const Case cases[] = {
+        {&game::Globals::p1score, "11", {255, 0, 0}, false},
+        {&game::Globals::p2score, "22", {0, 0, 255}, true},
+        {&game::Globals::p3score, "33", {255, 255, 0}, true},
+        {&game::Globals::p4score, "44", {0, 128, 0}, false},
+    };
+    TempDir dir;
+    Game game(dir.str());
+    startParty(game, game::rmHandGrab, 4);
+    for (const Case& c : cases) game.g().*c.score = std::stod(c.text);
+    const auto texts = textsOf(game);
+    for (const Case& c : cases) {
+        int found = 0;
+        for (const auto& t : texts) {
+            if (t.text != c.text) continue;
+            ++found;
+            EXPECT_TRUE(t.colour == c.colour) << c.text << " drawn in (" << int(t.colour.r) << ", "
+                                              << int(t.colour.g) << ", " << int(t.colour.b) << ")";
+            EXPECT_EQ(t.turned, c.turned) << c.text;
+        }
+        EXPECT_EQ(found, 1) << c.text;
+    }
 }
 
 } // namespace
