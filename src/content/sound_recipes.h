@@ -286,8 +286,22 @@ void addNoiseBurst(Buffer& b, int sampleRate, double start, double length, doubl
                    double q, double gain, std::uint64_t seed);
 
 // A sine whose pitch falls from `fromHz` to `toHz` (kicks, thumps, booms).
+// `drive` above 0 squares the wave off (tanh), giving it the odd harmonics
+// through which a tablet's small speaker still lets a low thump be heard.
 void addThump(Buffer& b, int sampleRate, double start, double fromHz, double toHz, double sweep,
-              double decay, double gain);
+              double decay, double gain, double drive = 0);
+
+// A tablet speaker gives almost nothing below about 350 Hz: what a sound has
+// down there only takes headroom from the part that is heard. Two-pole
+// high-passes over a one-shot, and over a loop with its state run in as
+// runLoop does, so that the join stays seamless.
+void highpass(Buffer& b, int sampleRate, double hz);
+void highpassLoop(Buffer& b, int sampleRate, double hz);
+
+// Rounds off the highest peaks (tanh), leaving the quiet part as it is: a
+// spiky sound (pulses of a purr, footfalls) then reaches the common loudness
+// before its peaks reach the ceiling. `drive` 1 is gentle, 3 is strong.
+void saturate(Buffer& b, double drive);
 
 struct PurrShape {
     double rateHz;        // pulses per second
@@ -295,6 +309,8 @@ struct PurrShape {
     double bodyHz;        // the chest resonance
     double brightHz;      // where the rumble rolls off
     double inhaleLevel;   // loudness of the breath in against the breath out
+    double rattleHz;      // the throat's buzz, where a small speaker hears the purr
+    double rattle;        // its level against the rumble
     std::uint64_t seed;
 };
 // Purring over `count` samples; periodic over the whole length when `loop`.

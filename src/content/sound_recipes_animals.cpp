@@ -55,7 +55,7 @@ void addScratch(Buffer& b, int sampleRate, double start, double length, double g
 }
 
 struct Paws {
-    double thumpFrom, thumpTo, thumpDecay, thumpGain;
+    double thumpFrom, thumpTo, thumpDecay, thumpGain, thumpDrive;
     double brushHz, brushQ, brushLength, brushGain;
     std::uint64_t seed;
 };
@@ -72,13 +72,16 @@ void renderPaws(float* out, int count, int sampleRate, const Paws& p) {
         for (int k = 0; k < 4; ++k) {
             const double t = loop.at((stride * 0.5 + kFalls[k]) / 1.0);
             const double w = kWeight[k] * rng.range(0.85, 1.0);
-            addThump(b, sampleRate, t, p.thumpFrom, p.thumpTo, 0.01, p.thumpDecay, p.thumpGain * w);
+            addThump(b, sampleRate, t, p.thumpFrom, p.thumpTo, 0.01, p.thumpDecay, p.thumpGain * w,
+                     p.thumpDrive);
             addNoiseBurst(b, sampleRate, t, p.brushLength, p.brushHz * rng.range(0.85, 1.15),
                           p.brushQ, p.brushGain * w,
                           p.seed * 100 + static_cast<std::uint64_t>(stride * 4 + k));
         }
     }
     foldTail(b, count);
+    highpassLoop(b, sampleRate, 380);
+    saturate(b, 2.0);
     copyOut(b, out, count);
 }
 
@@ -100,19 +103,25 @@ void catcall(float* out, int count, int sampleRate) {
 
 void catPurr(float* out, int count, int sampleRate) {
     Buffer b;
-    renderPurr(b, count, sampleRate, {25.0, 2.0, 160, 520, 0.6, 221}, true);
+    renderPurr(b, count, sampleRate, {25.0, 2.0, 160, 520, 0.6, 800, 1.0, 221}, true);
+    highpassLoop(b, sampleRate, 300);
+    saturate(b, 2.5);
     copyOut(b, out, count);
 }
 
 void catPurr2(float* out, int count, int sampleRate) {
     Buffer b;
-    renderPurr(b, count, sampleRate, {23.5, 2.4, 130, 450, 0.55, 231}, false);
+    renderPurr(b, count, sampleRate, {23.5, 2.4, 130, 450, 0.55, 700, 0.6, 231}, false);
+    highpass(b, sampleRate, 300);
+    saturate(b, 2.5);
     finish(b, out, count, sampleRate, 0.35, 0.6);
 }
 
 void kittenPurr(float* out, int count, int sampleRate) {
     Buffer b;
-    renderPurr(b, count, sampleRate, {29.0, 1.3, 260, 1000, 0.7, 241}, false);
+    renderPurr(b, count, sampleRate, {29.0, 1.3, 260, 1000, 0.7, 1100, 1.0, 241}, false);
+    highpass(b, sampleRate, 300);
+    saturate(b, 2.5);
     finish(b, out, count, sampleRate, 0.25, 0.5);
 }
 
@@ -152,12 +161,12 @@ void mouseSoundLong(float* out, int count, int sampleRate) {
 
 void run1(float* out, int count, int sampleRate) {
     // Soft pads on turf: a low thud and a short dull brush.
-    renderPaws(out, count, sampleRate, {160, 80, 0.018, 0.7, 900, 0.9, 0.03, 0.5, 271});
+    renderPaws(out, count, sampleRate, {230, 130, 0.025, 0.7, 4.0, 900, 0.9, 0.03, 0.9, 271});
 }
 
 void run2(float* out, int count, int sampleRate) {
     // Quicker, crisper steps through grass.
-    renderPaws(out, count, sampleRate, {220, 130, 0.012, 0.4, 2800, 1.2, 0.04, 0.6, 281});
+    renderPaws(out, count, sampleRate, {260, 160, 0.012, 0.7, 3.0, 2800, 1.2, 0.04, 0.6, 281});
 }
 
 } // namespace content::recipes

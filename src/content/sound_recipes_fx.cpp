@@ -108,9 +108,11 @@ void click(float* out, int count, int sampleRate) {
 
 void ball(float* out, int count, int sampleRate) {
     Buffer b = makeBuffer(count, sampleRate);
-    addThump(b, sampleRate, 0.0, 190, 60, 0.02, 0.05, 1.0);
-    addNoiseBurst(b, sampleRate, 0.0, 0.02, 1200, 0.8, 0.5, 71); // the leather slap
-    addThump(b, sampleRate, 0.004, 330, 270, 0.02, 0.03, 0.25);  // the ball rings a little
+    addThump(b, sampleRate, 0.0, 190, 60, 0.02, 0.05, 1.0, 3.0);
+    addNoiseBurst(b, sampleRate, 0.0, 0.02, 1200, 0.8, 0.7, 71);      // the leather slap
+    addThump(b, sampleRate, 0.004, 560, 470, 0.02, 0.065, 0.35, 1.5); // the ball rings a little
+    highpass(b, sampleRate, 300);
+    saturate(b, 1.5);
     finish(b, out, count, sampleRate, 0.001, 0.02);
 }
 
@@ -128,27 +130,32 @@ void hitFootball(float* out, int count, int sampleRate) {
                 v += kAmp[k] * std::exp(-t / kDecay[k]) * sinCycles(kHz[k] * t);
         b[i] += 0.35 * (1 - std::exp(-t / 0.0006)) * v;
     }
-    addThump(b, sampleRate, 0.0, 200, 90, 0.01, 0.03, 0.6);
+    addThump(b, sampleRate, 0.0, 200, 90, 0.01, 0.03, 0.6, 2.5);
     addNoiseBurst(b, sampleRate, 0.0, 0.01, 3000, 1.0, 0.35, 81);
+    highpass(b, sampleRate, 250);
     finish(b, out, count, sampleRate, 0.001, 0.03);
 }
 
 void explosion(float* out, int count, int sampleRate) {
     Buffer b = makeBuffer(count, sampleRate);
     // Soft: the rush starts muffled and the boom is round, a cartoon puff
-    // more than a blast.
-    addRush(b, sampleRate, 2500, 150, 0.18, 0.16, 0.9, 91);
-    addThump(b, sampleRate, 0.0, 110, 38, 0.06, 0.18, 0.9);
-    addCrackles(b, sampleRate, 10, 0.03, 0.4, 0.35, 92);
+    // more than a blast. The boom is heard through its overtones and the rush
+    // settles where a tablet still plays it, not in a rumble under it.
+    addRush(b, sampleRate, 2500, 600, 0.3, 0.45, 0.9, 91);
+    addThump(b, sampleRate, 0.0, 160, 90, 0.06, 0.22, 0.9, 3.0);
+    addCrackles(b, sampleRate, 12, 0.03, 0.4, 0.25, 92);
+    highpass(b, sampleRate, 300);
     finish(b, out, count, sampleRate, 0.002, 0.08);
 }
 
 void whackbomb(float* out, int count, int sampleRate) {
     Buffer b = makeBuffer(count, sampleRate);
-    addNoiseBurst(b, sampleRate, 0.0, 0.03, 3000, 0.6, 0.8, 101); // the crack
-    addRush(b, sampleRate, 4000, 120, 0.12, 0.12, 0.9, 102);
-    addThump(b, sampleRate, 0.0, 140, 35, 0.04, 0.2, 1.0);
-    addCrackles(b, sampleRate, 8, 0.02, 0.3, 0.3, 103);
+    addNoiseBurst(b, sampleRate, 0.0, 0.03, 3000, 0.6, 0.45, 101); // the crack
+    addRush(b, sampleRate, 3000, 600, 0.25, 0.5, 0.9, 102);
+    addThump(b, sampleRate, 0.0, 200, 100, 0.04, 0.22, 1.0, 3.0);
+    addCrackles(b, sampleRate, 10, 0.02, 0.3, 0.2, 103);
+    highpass(b, sampleRate, 300);
+    saturate(b, 2.0);
     finish(b, out, count, sampleRate, 0.001, 0.08);
 }
 

@@ -393,8 +393,11 @@ void lose(float* out, int count, int sampleRate) {
     Buffer b = makeBuffer(count, sampleRate);
     static constexpr int kNotes[4] = {62, 61, 60, 59};
     for (int k = 0; k < 3; ++k)
-        addBrass(b, sampleRate, 0.02 + 0.33 * k, 0.3, hz(kNotes[k]), 0.5, 2.5, 2.5);
-    addBrass(b, sampleRate, 1.0, 0.48, hz(kNotes[3]), 0.5, 2.5, 2.5, 0.94);
+        addBrass(b, sampleRate, 0.02 + 0.33 * k, 0.3, hz(kNotes[k]), 0.5, 3.5, 2.5);
+    addBrass(b, sampleRate, 1.0, 0.48, hz(kNotes[3]), 0.5, 3.5, 2.5, 0.94);
+    // The notes' fundamentals lie under what a tablet plays; the brass's
+    // overtones carry the tune, so they are what the level is set by.
+    highpass(b, sampleRate, 200);
     b.resize(static_cast<std::size_t>(count));
     fadeEnds(b, sampleRate, 0.002, 0.02);
     copyOut(b, out, count);

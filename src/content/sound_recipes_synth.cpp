@@ -184,7 +184,8 @@ void addNoiseBurst(Buffer& b, int sampleRate, double start, double length, doubl
 }
 
 void addThump(Buffer& b, int sampleRate, double start, double fromHz, double toHz, double sweep,
-              double decay, double gain) {
+              double decay, double gain, double drive) {
+    const double norm = drive > 0 ? 1.0 / std::tanh(drive) : 1.0;
     double phase = 0;
     Decay fall(sweep, sampleRate);
     Curve env;
@@ -194,7 +195,38 @@ void addThump(Buffer& b, int sampleRate, double start, double fromHz, double toH
         const double e = env.at(k, sampleRate, [&](double t) {
             return hit(t, 0.002, decay) * tail(t, decay * 6, 0.15);
         });
-        b[i] += gain * e * sinCycles(phase);
+        const double v = sinCycles(phase);
+        b[i] += gain * e * (drive > 0 ? norm * std::tanh(drive * v) : v);
+    });
+}
+
+void highpass(Buffer& b, int sampleRate, double hz) {
+    Svf f;
+    f.set(hz, std::sqrt(0.5), sampleRate);
+    for (double& x : b) {
+        f.tick(x);
+        x = f.hp;
+    }
+}
+
+void saturate(Buffer& b, double drive) {
+    double peak = 0;
+    for (double x : b) peak = std::max(peak, std::abs(x));
+    if (peak <= 0 || drive <= 0) return;
+    const double scale = drive / peak;
+    for (double& x : b) x = std::tanh(scale * x) / scale;
+}
+
+void highpassLoop(Buffer& b, int sampleRate, double hz) {
+    const Buffer in = b;
+    Svf f;
+    f.set(hz, std::sqrt(0.5), sampleRate);
+    const int count = static_cast<int>(in.size());
+    // A two-pole filter at a few hundred hertz forgets its past within a few
+    // milliseconds; a twentieth of a second is plenty.
+    runLoop(b, count, sampleRate / 20, [&](int i) {
+        f.tick(in[static_cast<std::size_t>(i)]);
+        return f.hp;
     });
 }
 
@@ -237,8 +269,9 @@ void renderPurr(Buffer& out, int count, int sampleRate, const PurrShape& p, bool
         return lerp(p.inhaleLevel, 1.0, exhale(t)) * dip(0.47) * dip(0.0);
     };
 
-    Svf rumble, body, dc;
+    Svf rumble, body, rattle, dc;
     body.set(p.bodyHz, 1.6, sampleRate);
+    rattle.set(p.rattleHz, 1.4, sampleRate);
     dc.set(28, 0.7, sampleRate);
     Curve breath;
     double lastPulse = -1, strength = 1;
@@ -261,7 +294,10 @@ void renderPurr(Buffer& out, int count, int sampleRate, const PurrShape& p, bool
         const double noise = hashNoise(p.seed, i);
         rumble.tick(pulse * (0.75 * noise + 0.5 * lookup(thudShape, cycle)));
         body.tick(noise * pulse);
-        dc.tick(lv * (rumble.lp + 0.5 * body.band()));
+        // The buzz is sharpest at each pulse's onset, so the 25-a-second beat
+        // of the purr is heard in it on its own.
+        rattle.tick(noise * pulse * pulse);
+        dc.tick(lv * (rumble.lp + 0.5 * body.band() + p.rattle * rattle.band()));
         return dc.hp;
     };
     if (loop) {

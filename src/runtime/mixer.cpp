@@ -15,14 +15,23 @@ namespace {
 constexpr double kEndSlack = 1e-6;
 
 // Below the knee the mix passes untouched; above it, it bends smoothly towards
-// full scale instead of clipping hard, so a pile of loud voices distorts gently.
+// the ceiling instead of clipping, so a pile of loud voices (two explosions over
+// the boss tune) distorts gently and never reaches the speaker's full scale.
 constexpr float kKnee = 0.75f;
+constexpr float kBend = Mixer::kCeiling - kKnee;
 
 float limit(float x) {
     const float a = std::fabs(x);
     if (a <= kKnee) return x;
-    const float bent = kKnee + (1.0f - kKnee) * std::tanh((a - kKnee) / (1.0f - kKnee));
-    return std::copysign(std::min(bent, 1.0f), x);
+    // tanh stays under 1, and where float rounds it to 1 the result is the ceiling itself.
+    return std::copysign(kKnee + kBend * std::tanh((a - kKnee) / kBend), x);
+}
+
+// The gain of the fade's k-th sample (k = 0 .. kFadeSamples - 1): a half cosine from
+// just under 1 to just over 0, so that neither its start nor its end is a step.
+float fadeGain(int k) {
+    constexpr double kPi = 3.14159265358979323846;
+    return static_cast<float>(0.5 + 0.5 * std::cos(kPi * (k + 1) / (Mixer::kFadeSamples + 1)));
 }
 
 // -1..1 to a 16-bit sample, rounded to the nearest step; full scale up is one
@@ -43,6 +52,7 @@ Mixer::Mixer(int framesPerSecond, int voices) {
     if (framesPerSecond <= 0) throw std::invalid_argument("Mixer: frames per second must be > 0");
     if (voices <= 0) throw std::invalid_argument("Mixer: voice count must be > 0");
     voices_.resize(static_cast<std::size_t>(voices));
+    fades_.reserve(static_cast<std::size_t>(voices));
     setFramesPerSecond(framesPerSecond);
 }
 
@@ -149,6 +159,7 @@ bool Mixer::play(int id, bool loop, int priority) {
     if (chosen == nullptr) return false;
 
     if (output_) ensureRendered(s);
+    if (chosen->sound >= 0) fadeOut(*chosen);
     *chosen = Voice{id, 0.0, 1.0, loop, priority, ++plays_};
     return true;
 }
@@ -161,12 +172,39 @@ void Mixer::setPitch(int id, double pitch) {
 
 void Mixer::stop(int id) {
     if (id < 0) return;
-    for (Voice& v : voices_)
-        if (v.sound == id) v.sound = -1;
+    for (Voice& v : voices_) {
+        if (v.sound != id) continue;
+        fadeOut(v);
+        v.sound = -1;
+    }
 }
 
 void Mixer::stopAll() {
-    for (Voice& v : voices_) v.sound = -1;
+    for (Voice& v : voices_) {
+        if (v.sound < 0) continue;
+        fadeOut(v);
+        v.sound = -1;
+    }
+}
+
+void Mixer::fadeOut(const Voice& v) {
+    // Headless, or a sound whose samples are not made yet: nothing has been heard.
+    if (!output_) return;
+    const Sound& s = sounds_[static_cast<std::size_t>(v.sound)];
+    if (!s.ready->load(std::memory_order_acquire) ||
+        s.samples.size() != static_cast<std::size_t>(s.length))
+        return;
+    // The next frame's first output sample lies outPhase_ / fps_ of a sample past the
+    // voice's position, as in mixFrame: the fade picks up exactly where the sound was cut.
+    const Fade fade{v.sound, v.pos + static_cast<double>(outPhase_) / fps_ * v.pitch, v.pitch,
+                    v.loop, 0};
+    if (fades_.size() < fades_.capacity()) {
+        fades_.push_back(fade);
+        return;
+    }
+    // More stops in one frame than voices: the fade nearest its end gives way.
+    *std::max_element(fades_.begin(), fades_.end(),
+                      [](const Fade& a, const Fade& b) { return a.done < b.done; }) = fade;
 }
 
 bool Mixer::isPlaying(int id) const {
@@ -221,6 +259,7 @@ void Mixer::enableOutput(bool on) {
         std::lock_guard lock(queueLock_);
         queueHead_ = 0;
         queueSize_ = 0;
+        fades_.clear();
     }
 }
 
@@ -298,7 +337,35 @@ void Mixer::mixFrame(int count, double firstOffset) {
             q += pitch;
         }
     }
+    mixFades(count);
     for (int i = 0; i < count; ++i) out[i] = limit(out[i]);
+}
+
+void Mixer::mixFades(int count) {
+    constexpr float kStep = 1.0f / kSampleScale;
+    float* out = scratch_.data();
+    for (Fade& f : fades_) {
+        const Sound& s = sounds_[static_cast<std::size_t>(f.sound)];
+        const std::int16_t* data = s.samples.data();
+        const std::size_t n = s.samples.size();
+        const double length = static_cast<double>(n);
+        for (int i = 0; i < count && f.done < kFadeSamples; ++i, ++f.done) {
+            if (f.pos >= length) {
+                if (!f.loop) {
+                    f.done = kFadeSamples; // a one-shot that ends during its fade ends there
+                    break;
+                }
+                f.pos = std::fmod(f.pos, length);
+            }
+            const auto i0 = static_cast<std::size_t>(static_cast<std::int64_t>(f.pos));
+            const auto frac = static_cast<float>(f.pos - static_cast<double>(i0));
+            const float a = data[i0];
+            const float b = i0 + 1 < n ? data[i0 + 1] : (f.loop ? data[0] : 0.0f);
+            out[i] += (a + (b - a) * frac) * kStep * fadeGain(f.done);
+            f.pos += f.pitch;
+        }
+    }
+    std::erase_if(fades_, [](const Fade& f) { return f.done >= kFadeSamples; });
 }
 
 void Mixer::pushToQueue(const float* samples, std::size_t count) {

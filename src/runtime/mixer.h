@@ -27,6 +27,11 @@ class Mixer {
     // hears; values that are whole multiples of 1/32768 are kept exactly.
     using Render = std::function<std::vector<float>()>;
     static constexpr float kSampleScale = 32768.0f;
+    // About 5 ms: short enough that a stop is heard at once, long enough to be no click.
+    static constexpr int kFadeSamples = kSampleRate / 200;
+    // The loudest the mix may come out, a quarter of a decibel under full scale: a pile
+    // of loud voices is bent towards it, never flattened against the speaker's limit.
+    static constexpr float kCeiling = 0.97f;
 
     // Throws std::invalid_argument when framesPerSecond or voices is not positive.
     explicit Mixer(int framesPerSecond = 30, int voices = 24);
@@ -44,6 +49,9 @@ class Mixer {
     bool play(int id, bool loop, int priority); // false when no voice could be had
     // Every playing voice of the sound; 1 = normal; <= 0 (and NaN) ignored.
     void setPitch(int id, double pitch);
+    // A stopped voice (and one taken by a new sound) is over for the game at once: isPlaying
+    // answers false and its voice is free. What is heard fades out over kFadeSamples instead of
+    // stopping dead mid-wave, which the speaker would give as a click.
     void stop(int id); // every voice of the sound
     void stopAll();
     bool isPlaying(int id) const;
@@ -88,10 +96,20 @@ class Mixer {
         int priority = 0;
         std::uint64_t started = 0; // play order, for stealing the oldest on a tie
     };
+    // What is still heard of a stopped voice; no longer part of the game's clock.
+    struct Fade {
+        int sound = -1;
+        double pos = 0; // in samples, of the next output sample
+        double pitch = 1;
+        bool loop = false;
+        int done = 0; // fade samples already played, of kFadeSamples
+    };
 
     bool validId(int id) const { return id >= 0 && id < static_cast<int>(sounds_.size()); }
     void ensureRendered(Sound& s);
+    void fadeOut(const Voice& v); // the voice itself is freed by the caller
     void mixFrame(int count, double firstOffset);
+    void mixFades(int count);
     void pushToQueue(const float* samples, std::size_t count);
     void resizeQueue();
 
@@ -108,6 +126,7 @@ class Mixer {
     std::atomic<bool> stopPrerender_{false};
     std::map<std::string, int, std::less<>> byName_;
     std::vector<Voice> voices_;
+    std::vector<Fade> fades_;    // at most one per voice, reserved up front
     std::vector<float> scratch_; // one frame of mixed samples, reused
 
     // Shared with the audio thread; everything else belongs to the game thread.

@@ -168,6 +168,72 @@ INSTANTIATE_TEST_SUITE_P(Sounds, EverySound, ::testing::ValuesIn(everySoundAt({4
                          });
 
 // ---------------------------------------------------------------------------
+// What a tablet's speaker plays: little below about 350 Hz. A sound whose
+// weight sits down there comes out thin and quiet on the device, however it
+// sounds on headphones.
+
+// A two-pole Butterworth high-pass (the audio cookbook's), as a meter would use it.
+std::vector<double> highpass(const std::vector<float>& s, double hz, int sampleRate) {
+    const double w = 2 * std::numbers::pi * hz / sampleRate;
+    const double alpha = std::sin(w) / (2 * std::sqrt(0.5));
+    const double a0 = 1 + alpha;
+    const double b0 = (1 + std::cos(w)) / 2 / a0, b1 = -(1 + std::cos(w)) / a0, b2 = b0;
+    const double a1 = -2 * std::cos(w) / a0, a2 = (1 - alpha) / a0;
+    std::vector<double> out(s.size());
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const double x = s[i];
+        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        out[i] = y;
+    }
+    return out;
+}
+
+template <class T> double rmsOf(const std::vector<T>& s) {
+    double sq = 0;
+    for (const T x : s) sq += static_cast<double>(x) * x;
+    return std::sqrt(sq / static_cast<double>(s.size()));
+}
+
+TEST(SoundsOnATablet, EveryEffectKeepsItsLevelAboveTheSpeakersLowLimit) {
+    // The songs carry their bass lines as songs do; their tunes sit well
+    // above the limit. Everything else is heard through the speaker as a
+    // whole: what it loses through a 350 Hz high-pass is at most 3 dB.
+    const std::set<std::string> songs = {"sfxSelectSong", "musicForcats", "sfxCopyCat"};
+    constexpr int kRate = 44100;
+    for (const Used& u : kUsed) {
+        if (songs.count(u.name) != 0) continue;
+        const std::vector<float> s = content::renderSound(*content::findSound(u.name), kRate);
+        const double loss = 20 * std::log10(rmsOf(s) / rmsOf(highpass(s, 350, kRate)));
+        EXPECT_LE(loss, 3.0) << u.name << " loses " << loss << " dB on a tablet";
+    }
+}
+
+TEST(SoundsOnATablet, TheMeterSeesTheLowLimit) {
+    // The test's own high-pass: a 100 Hz hum is nearly gone, a 1 kHz tone
+    // passes, and 350 Hz itself is 3 dB down.
+    constexpr int kRate = 44100;
+    auto tone = [](double hz) {
+        std::vector<float> s(kRate);
+        for (int i = 0; i < kRate; ++i)
+            s[static_cast<std::size_t>(i)] =
+                static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * hz * i / kRate));
+        return s;
+    };
+    auto lossAt = [&](double hz) {
+        const std::vector<float> s = tone(hz);
+        return 20 * std::log10(rmsOf(s) / rmsOf(highpass(s, 350, kRate)));
+    };
+    EXPECT_GT(lossAt(100), 20.0);
+    EXPECT_NEAR(lossAt(350), 3.0, 0.2);
+    EXPECT_LT(lossAt(1000), 0.3);
+}
+
+// ---------------------------------------------------------------------------
 // Levelling, shown on recipes that need it.
 
 void quietTone(float* out, int count, int sampleRate) {

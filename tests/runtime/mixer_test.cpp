@@ -318,13 +318,186 @@ TEST(MixerOutput, ManyLoudVoicesNeverLeaveFullScale) {
     out.insert(out.end(), low.begin(), low.end());
 
     ASSERT_EQ(out.size(), 2u * 1470u);
+    // Full scale is never reached: the mix stays a quarter of a decibel under it.
+    const float ceiling = static_cast<float>(std::pow(10.0, -0.25 / 20));
     float peak = 0.0f;
     for (float x : out) {
         ASSERT_TRUE(std::isfinite(x));
-        ASSERT_LE(std::fabs(x), 1.0f);
+        ASSERT_LE(std::fabs(x), ceiling);
         peak = std::max(peak, std::fabs(x));
     }
     EXPECT_GT(peak, 0.9f); // limited, not muted
+}
+
+// The limiter bends only what would be too loud: the levels of an ordinary mix
+// are left as they are, and louder mixes come out louder, never flattened.
+TEST(MixerOutput, TheLimiterLeavesOrdinaryLevelsAndKeepsLouderLouder) {
+    auto mixOf = [](float value, int voices) {
+        Mixer m;
+        m.enableOutput(true);
+        const int id = m.addSound("level", 4, constant(4, value));
+        for (int i = 0; i < voices; ++i) m.play(id, true, 0);
+        m.advanceFrame();
+        return pullAll(m).at(100);
+    };
+    EXPECT_FLOAT_EQ(mixOf(0.375f, 2), 0.75f) << "two loud effects at once pass untouched";
+    EXPECT_FLOAT_EQ(mixOf(-0.375f, 2), -0.75f);
+    float last = 0.0f;
+    for (int voices = 1; voices <= 6; ++voices) { // up to twice the ceiling
+        const float level = mixOf(0.3f, voices);
+        EXPECT_GT(level, last) << voices << " voices";
+        last = level;
+    }
+}
+
+// ---- Stopping without a click -----------------------------------------------------------
+
+enum class Cut { Stop, StopAll, Stolen };
+
+struct FadeCase {
+    const char* what;
+    Cut cut;
+    int fps;
+    double pitch;
+    bool loop;
+    int length;
+    int framesBefore; // frames heard before the cut
+};
+
+void PrintTo(const FadeCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class MixerFade : public ::testing::TestWithParam<FadeCase> {};
+
+// A stopped voice is over for the game at once, but the speaker hears it fade
+// over a few milliseconds from exactly where it was, never a step.
+TEST_P(MixerFade, AStoppedVoiceFadesOutWhileTheGameSeesItStopped) {
+    const FadeCase c = GetParam();
+    Mixer m(c.fps, c.cut == Cut::Stolen ? 1 : 24);
+    m.enableOutput(true);
+    // A steep saw of whole 16-bit steps: a fade that picks up even a fraction of a
+    // sample off where the sound was cut comes out at a visibly different level.
+    auto steepAt = [](double i) { return (1638 + 50 * std::fmod(i, 400.0)) * kRampStep; };
+    const int id = m.addSound("saw", c.length, [&] {
+        std::vector<float> s(static_cast<std::size_t>(c.length));
+        for (int i = 0; i < c.length; ++i) s[static_cast<std::size_t>(i)] = float(steepAt(i));
+        return s;
+    });
+    const int quiet = m.addSound("quiet", 44100, constant(44100, 0.0f));
+    ASSERT_TRUE(m.play(id, c.loop, 0));
+    m.setPitch(id, c.pitch);
+    std::vector<float> out;
+    auto listen = [&] {
+        m.advanceFrame();
+        const std::vector<float> frame = pullAll(m);
+        out.insert(out.end(), frame.begin(), frame.end());
+    };
+    for (int f = 0; f < c.framesBefore; ++f) listen();
+    const std::size_t cut = out.size();
+
+    switch (c.cut) {
+    case Cut::Stop:
+        m.stop(id);
+        break;
+    case Cut::StopAll:
+        m.stopAll();
+        break;
+    case Cut::Stolen:
+        ASSERT_TRUE(m.play(quiet, false, 0));
+        break;
+    }
+    EXPECT_FALSE(m.isPlaying(id)) << "the game hears the stop at once";
+    EXPECT_EQ(m.voicesInUse(), c.cut == Cut::Stolen ? 1 : 0);
+    for (int f = 0; f < 3; ++f) listen();
+    EXPECT_FALSE(m.isPlaying(id));
+
+    // Where the sound would have been at each output sample, had it played on.
+    auto sound = [&](std::size_t j) {
+        double pos = static_cast<double>(j) * c.pitch;
+        if (c.loop) pos = std::fmod(pos, c.length);
+        if (pos >= c.length) return -1.0; // it has ended
+        const double i0 = std::floor(pos);
+        const double next = i0 + 1 < c.length ? steepAt(i0 + 1) : (c.loop ? steepAt(0) : 0.0);
+        return steepAt(i0) + (next - steepAt(i0)) * (pos - i0);
+    };
+    const std::size_t twoMs = 44100 / 500, tenMs = 44100 / 100;
+    double lastGain = 1.0;
+    for (std::size_t j = cut; j < out.size(); ++j) {
+        const std::size_t k = j - cut;
+        const double heard = sound(j);
+        if (k >= tenMs || heard < 0) {
+            ASSERT_EQ(out[j], 0.0f) << c.what << ": still sounding " << k << " samples on";
+            continue;
+        }
+        const double gain = out[j] / heard;
+        if (k == 0) {
+            EXPECT_NEAR(gain, 1.0, 1e-3) << c.what << ": the fade starts where the sound was";
+        }
+        if (k < twoMs) {
+            EXPECT_GT(gain, 0.5) << c.what << ": faded too soon, " << k;
+        }
+        EXPECT_LE(gain, lastGain + 1e-3) << c.what << ": the fade rises again at " << k;
+        EXPECT_GT(gain, lastGain - 0.02) << c.what << ": a step in the fade at " << k;
+        lastGain = gain;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MixerFade,
+    ::testing::Values(FadeCase{"stop", Cut::Stop, 30, 1.0, false, 44100, 3},
+                      FadeCase{"stop all", Cut::StopAll, 30, 1.0, true, 44100, 3},
+                      FadeCase{"taken by a new sound", Cut::Stolen, 30, 1.0, false, 44100, 3},
+                      // 1520.6… samples a frame: the fade picks up between two samples
+                      FadeCase{"29 fps, pitched", Cut::Stop, 29, 1.3, false, 44100, 5},
+                      // the loop wraps during its fade
+                      FadeCase{"loop wraps while fading", Cut::Stop, 30, 1.0, true, 3000, 2},
+                      // a one-shot stopped 100 samples before its end ends there
+                      FadeCase{"ends while fading", Cut::Stop, 30, 1.0, false, 3040, 2}),
+    [](const ::testing::TestParamInfo<FadeCase>& info) { return caseName(info.param.what); });
+
+TEST(MixerStopFade, NothingFadesThatWasNeverHeard) {
+    Mixer m;
+    const int id = m.addSound("hum", 44100, constant(44100, 0.5f));
+    m.play(id, true, 0);
+    m.advanceFrame();
+    m.stop(id); // headless: nothing was heard, so nothing may come out later
+    m.enableOutput(true);
+    m.advanceFrame();
+    std::vector<float> out = pullAll(m);
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float x) { return x == 0.0f; }));
+
+    // Output switched off in the middle of a fade drops the rest of it.
+    m.play(id, true, 0);
+    m.advanceFrame();
+    m.stop(id);
+    m.enableOutput(false);
+    m.enableOutput(true);
+    pullAll(m);
+    m.advanceFrame();
+    out = pullAll(m);
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float x) { return x == 0.0f; }));
+}
+
+TEST(MixerStopFade, ManyStopsInOneFrameStayBounded) {
+    // A paw drumming on a button: the same sound started and stopped a hundred
+    // times within one frame, on a mixer of four voices. The fades crowd each
+    // other out instead of piling up; the output stays in range and dies away.
+    Mixer m(30, 4);
+    m.enableOutput(true);
+    const int id = m.addSound("hum", 44100, constant(44100, 0.6f));
+    for (int i = 0; i < 100; ++i) {
+        m.play(id, true, 0);
+        m.stop(id);
+    }
+    m.advanceFrame();
+    m.advanceFrame();
+    m.advanceFrame();
+    const std::vector<float> out = pullAll(m);
+    ASSERT_FALSE(out.empty());
+    for (float x : out) ASSERT_LE(std::fabs(x), 0.97f);
+    EXPECT_EQ(out.back(), 0.0f);
+    EXPECT_EQ(m.voicesInUse(), 0);
 }
 
 struct MixCase {
