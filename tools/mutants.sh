@@ -46,7 +46,7 @@ faults=(
     "a timer fires a frame late when another timer of its instance was set in that frame before the timer phase~src/runtime/world.cpp~s/if (t <= 0 || timers.setIn(i, now)) continue;/if (t <= 0 || timers.setFrame_ == now) continue;/~TimerTest.*"
     "the window does not redraw a sprite that only fades~src/runtime/sdl/frame_diff.cpp~s/a.tint == b.tint && a.alpha == b.alpha;/a.tint == b.tint;/~FrameDamage.*:FrameRecorder.*"
     "the window does not redraw a box that only fades~src/runtime/sdl/frame_diff.cpp~s/colour == o.colour && alpha == o.alpha &&/colour == o.colour \\&\\&/~FrameDamage.*:FrameRecorder.*"
-    "--seed 12x is taken as seed 12~src/main.cpp~s/!rt::readUnsigned(seed, value)/!(value = std::strtoull(seed.c_str(), nullptr, 10), true)/~CliRefusals.*"
+    "--seed 12x is taken as seed 12~src/runtime/numbers.h~s/if (s.empty() || ec != std::errc() || p != s.data() + s.size()) return false;/if (s.empty() || ec != std::errc()) return false;/~CliRefusals.*"
     "the record's seed line says 0 when the run drew its own seed~src/runtime/engine.cpp~s/\"# seed %llu\\\\n\", static_cast<unsigned long long>(seed)/\"# seed %llu\\\\n\", static_cast<unsigned long long>(opt.seed.value_or(0))/~RecordReplay.*"
 )
 
