@@ -5,8 +5,12 @@
 //
 // Backends queue raw events; sample() turns them into this frame's state at
 // the start of the frame, so events never change state in the middle of one.
+// A touch point or a key goes down or up at most once a frame: a quick tap
+// whose press and release both land between two frames is held in the first
+// frame and released in the next, so that no frame misses it.
 
 #include <array>
+#include <deque>
 #include <vector>
 
 #include "runtime/types.h"
@@ -28,8 +32,9 @@ struct RawEvent {
 class Input {
   public:
     // Backends.
-    void queue(const RawEvent& e) { queued_.push_back(e); }
-    void sample();
+    void queue(const RawEvent& e);
+    // At the start of frame `frame`: what is queued becomes this frame's state.
+    void sample(long frame);
     void reset();
 
     // The game. Positions are in room coordinates (canvas plus the view offset).
@@ -39,6 +44,9 @@ class Input {
     bool pointerHeld() const { return held(0); }
     bool pointerPressed() const { return pressed_ && !cleared_; }
     bool pointerReleased() const { return released_ && !cleared_; }
+    // The frame of the pointer's latest press (its press while it is held):
+    // a release is a tap only on what was there before that frame.
+    long pointerPressFrame() const { return pressFrame_; }
     // Until the pointer is pressed anew it counts as neither held nor released.
     void clearPointer();
 
@@ -61,10 +69,15 @@ class Input {
     };
     static int clampPoint(int p) { return p < 0 ? 0 : (p >= kTouchPoints ? kTouchPoints - 1 : p); }
     static int index(Key k) { return static_cast<int>(k); }
+    void samplePoint(int point, long frame);
+    void sampleKey(int key);
 
-    std::vector<RawEvent> queued_;
+    // What waits, one queue per touch point and per key, in arrival order:
+    // only the order within one of them matters to the frame's state.
+    std::array<std::deque<RawEvent>, kTouchPoints + kKeyCount> waiting_;
     std::array<Point, kTouchPoints> points_{};
     bool pressed_ = false, released_ = false, cleared_ = false;
+    long pressFrame_ = -1;
     std::array<bool, kKeyCount> physicalKey_{};
     std::array<bool, kKeyCount> keyHeld_{};
     std::array<bool, kKeyCount> keyWasHeld_{};

@@ -296,6 +296,7 @@ class Instance {
     void directionFromMotion(double dx, double dy);
 
     World* world_ = nullptr;
+    long bornFrame_ = 0; // the frame the instance was made in
     bool pathAbsolute_ = true;
     double pathOffsetX_ = 0, pathOffsetY_ = 0;
     double speed_ = 0, direction_ = 0;

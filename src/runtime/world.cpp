@@ -139,6 +139,7 @@ void World::adopt(std::unique_ptr<Instance> owned, KindId kind, double x, double
     in.world_ = this;
     in.kind_ = kind;
     in.serial_ = ++serial_;
+    in.bornFrame_ = frame_;
     in.x = in.xprevious = in.xstart = x;
     in.y = in.yprevious = in.ystart = y;
     // Timers set before the instance joined the world count as set now.
@@ -341,7 +342,7 @@ void World::changeRoom(int room) {
 void World::step() {
     ++frame_;
     input_.setView(viewX, viewY);
-    input_.sample();
+    input_.sample(frame_);
     each([](Instance& in) {
         in.xprevious = in.x;
         in.yprevious = in.y;
@@ -356,6 +357,21 @@ void World::step() {
     eachWith(kHasEndStep, [](Instance& in) { in.onEndStep(); });
     runAnimation();
     runTweens();
+    if (Trace* t = trace(); t && t->positionsDue(frame_)) tracePositions(*t);
+}
+
+void World::tracePositions(Trace& t) {
+    TraceEvent e = t.event(frame_, "positions");
+    TraceEvent list = TraceEvent::array();
+    for (const Instance* in : instances()) {
+        TraceEvent one;
+        one["kind"] = in->kindName();
+        one["x"] = in->x.get();
+        one["y"] = in->y.get();
+        list.push_back(std::move(one));
+    }
+    e["instances"] = std::move(list);
+    t.write(e);
 }
 
 void World::runTimers() {
@@ -411,11 +427,15 @@ void World::tickTimers(Instance& in, long now) {
     }
 }
 
+bool World::tapReleased(const Instance& who) const {
+    return input_.pointerReleased() && who.bornFrame_ < input_.pointerPressFrame();
+}
+
 void World::runTaps() {
     if (!input_.pointerReleased()) return;
     const double px = input_.x(0), py = input_.y(0);
     eachWith(kHasTap, [&](Instance& in) {
-        if (in.hasBox() && in.box().contains(px, py)) in.onTap();
+        if (tapReleased(in) && in.hasBox() && in.box().contains(px, py)) in.onTap();
     });
 }
 

@@ -174,6 +174,13 @@ class World {
     int overlayWidth() const { return overlayW_; }
     int overlayHeight() const { return overlayH_; }
 
+    // Whether the pointer was released in this frame from a press that came
+    // after `who` was made: a tap. A button that appears under a held finger,
+    // or a room entered with a finger down, does not take that finger's
+    // release as a tap. A room's placed instances are made at the end of the
+    // frame that asked for the room, so a press from the next frame on taps them.
+    bool tapReleased(const Instance& who) const;
+
     Input& input() { return input_; }
     Random& random() { return random_; }
     Sound& sound() { return sound_; }
@@ -232,6 +239,7 @@ class World {
     void runOutside();
     void runAnimation();
     void runTweens();
+    void tracePositions(Trace& t); // the "positions" event of this frame
     void runPhysicsTouches();
     const std::vector<Instance*>* list(KindId kind) const;
     template <class F> void each(F&& f) {

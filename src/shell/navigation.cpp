@@ -74,7 +74,9 @@ void objHomeButton::onStep() {
     } else {
         imageIndex = 0;
     }
-    if (in.pointerReleased() && over) world().goTo(rmSelect);
+    // Only a press made while the button stood here: a finger that was down
+    // when the room started does not lead home when it lifts.
+    if (world().tapReleased(*this) && over) world().goTo(rmSelect);
 }
 
 void objBackGame1::onStep() {

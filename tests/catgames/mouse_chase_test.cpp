@@ -173,6 +173,19 @@ TEST(CatchTest, EveryPawOnAMouseIsACatchOfItsOwn) {
     }
 }
 
+TEST(CatchTest, APawQuickerThanAFrameStillCatches) {
+    TempDir dir;
+    Game game(dir.str());
+    emptyFloor(game);
+    stillMouse(game, 500, 400);
+    // The paw lands and lifts again between two frames.
+    game.down(2, 505, 395);
+    game.up(2);
+    game.step();
+    EXPECT_EQ(game.g().current_score, 10);
+    EXPECT_EQ(game.world().count<game::objSmoke>(), 1);
+}
+
 TEST(CatchTest, NothingIsCaughtWhileTheResultsTableStands) {
     TempDir dir;
     Game game(dir.str());

@@ -1,11 +1,11 @@
 // The seats: which corner buttons stand for each player count, their held
-// look, one key whether a finger or a keyboard holds it, exactly four keys
-// however often a room starts, and the score readouts.
+// look, one key whether a finger or a keyboard holds it, the reach of each
+// key's square, quick taps, exactly four keys however often a room starts,
+// and the score readouts.
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "party/corner_keys.h"
 #include "party/party_support.h"
@@ -73,6 +73,86 @@ TEST(CornerKeys, AFingerOrAKeyHoldsTheSameKeyAndEitherKeepsItHeld) {
     EXPECT_FALSE(in.keyHeld(rt::Key::P));
 }
 
+TEST(CornerKeys, EachSquareCountsItsEdgesUpToTheScreensEdge) {
+    struct Case {
+        rt::Key key;
+        double x, y;
+        bool holds;
+    };
+    // U (0, 528), I (784, 0), O (0, 0) and P (784, 528), each 240 x 240.
+    const Case cases[] = {
+        // The four corners of each square.
+        {rt::Key::U, 0, 528, true},
+        {rt::Key::U, 240, 528, true},
+        {rt::Key::U, 0, 768, true},
+        {rt::Key::U, 240, 768, true},
+        {rt::Key::I, 784, 0, true},
+        {rt::Key::I, 1024, 0, true},
+        {rt::Key::I, 784, 240, true},
+        {rt::Key::I, 1024, 240, true},
+        {rt::Key::O, 0, 0, true},
+        {rt::Key::O, 240, 0, true},
+        {rt::Key::O, 0, 240, true},
+        {rt::Key::O, 240, 240, true},
+        {rt::Key::P, 784, 528, true},
+        {rt::Key::P, 1024, 528, true},
+        {rt::Key::P, 784, 768, true},
+        {rt::Key::P, 1024, 768, true},
+        // Just inside the screen from the inner edges.
+        {rt::Key::U, 240.5, 600, false},
+        {rt::Key::U, 100, 527.5, false},
+        {rt::Key::I, 783.5, 100, false},
+        {rt::Key::I, 900, 240.5, false},
+        {rt::Key::O, 240.5, 0, false},
+        {rt::Key::P, 783.5, 768, false},
+    };
+    const rt::Key keys[] = {rt::Key::U, rt::Key::I, rt::Key::O, rt::Key::P};
+    TempDir dir;
+    Game game(dir.str());
+    startParty(game, game::rmHandGrab, 4);
+    rt::Input& in = game.world().input();
+    for (const Case& c : cases) {
+        SCOPED_TRACE("a finger at (" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")");
+        game.down(1, c.x, c.y);
+        game.step();
+        for (const rt::Key k : keys)
+            EXPECT_EQ(in.keyHeld(k), k == c.key && c.holds) << "key " << static_cast<int>(k);
+        game.up(1);
+        game.step();
+    }
+}
+
+TEST(CornerKeys, AQuickTapBetweenTwoFramesIsAPressThenARelease) {
+    struct Case {
+        const char* by;
+        bool finger;
+    };
+    for (const Case c : {Case{"a finger", true}, Case{"the keyboard", false}}) {
+        SCOPED_TRACE(c.by);
+        TempDir dir;
+        Game game(dir.str());
+        startParty(game, game::rmHandGrab, 4);
+        rt::Input& in = game.world().input();
+        const auto* button = game.world().first<game::butPlayer4>();
+        // Down and up again before the next frame, under 33 ms.
+        if (c.finger) {
+            game.down(1, 900, 700);
+            game.up(1);
+        } else {
+            key(game, rt::Key::P, true);
+            key(game, rt::Key::P, false);
+        }
+        game.step();
+        EXPECT_TRUE(in.keyPressed(rt::Key::P));
+        EXPECT_TRUE(in.keyHeld(rt::Key::P));
+        EXPECT_EQ(button->frame(), 1);
+        game.step();
+        EXPECT_TRUE(in.keyReleased(rt::Key::P));
+        EXPECT_FALSE(in.keyHeld(rt::Key::P));
+        EXPECT_EQ(button->frame(), 0);
+    }
+}
+
 TEST(CornerKeys, RematchesNeverAddAFifthKey) {
     TempDir dir;
     Game game(dir.str());
@@ -105,50 +185,6 @@ TEST(CornerKeys, ReadoutsStartAtZeroAndTurnForTheFarSide) {
     }
     EXPECT_EQ(turnedMinusTwo, 1) << "player 3 sits at the far side";
     EXPECT_EQ(uprightThree, 1);
-}
-
-// The key squares of the seats, 240 by 240 in the four corners: a finger well
-// inside any corner of a square holds its key and no other, one just past
-// its inner edges holds none.
-TEST(CornerKeys, EachCornerSquareHoldsItsOwnKey) {
-    struct Seat {
-        rt::Key key;
-        const char* name;
-        double x, y; // the square's top-left corner
-    };
-    const Seat seats[] = {
-        {rt::Key::U, "U, bottom-left", 0, 528},
-        {rt::Key::I, "I, top-right", 784, 0},
-        {rt::Key::O, "O, top-left", 0, 0},
-        {rt::Key::P, "P, bottom-right", 784, 528},
-    };
-    TempDir dir;
-    Game game(dir.str());
-    startParty(game, game::rmHandGrab, 4);
-    rt::Input& in = game.world().input();
-    auto held = [&](double x, double y) {
-        game.down(1, x, y);
-        game.step();
-        std::vector<rt::Key> keys;
-        for (const Seat& s : seats)
-            if (in.keyHeld(s.key)) keys.push_back(s.key);
-        game.up(1);
-        game.step();
-        return keys;
-    };
-    for (const Seat& s : seats) {
-        SCOPED_TRACE(s.name);
-        const double inset = 10, size = 240;
-        for (const double dx : {inset, size - inset})
-            for (const double dy : {inset, size - inset})
-                EXPECT_EQ(held(s.x + dx, s.y + dy), std::vector<rt::Key>{s.key})
-                    << "at (" << s.x + dx << ", " << s.y + dy << ")";
-        // Just past the edge that faces the middle of the screen, across and up or down.
-        const double pastX = s.x == 0 ? size + inset : s.x - inset;
-        const double pastY = s.y == 0 ? size + inset : s.y - inset;
-        EXPECT_TRUE(held(pastX, s.y + size / 2).empty());
-        EXPECT_TRUE(held(s.x + size / 2, pastY).empty());
-    }
 }
 
 TEST(CornerKeys, EachReadoutDrawsItsScoreInItsPlayersColour) {

@@ -6,7 +6,9 @@
 // form feed); blank lines and lines whose first word starts with '#' are
 // ignored. Frames are whole numbers from 0, touch points 0 to 4, x and y
 // finite numbers, all read with rt::readWhole and rt::readReal. A line may
-// hold at most kMaxScriptLine characters.
+// hold at most kMaxScriptLine characters. The input takes at most one change
+// of each touch point and key a frame, so `5 down 0 X Y` and `5 up 0` press
+// in frame 5 and release in frame 6, as a real tap quicker than a frame does.
 
 #include <cstddef>
 #include <istream>
