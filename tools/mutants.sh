@@ -101,7 +101,7 @@ for f in "${faults[@]}"; do
         echo "MISSED       $name [$filter]"
         missed=$((missed + 1))
     else
-        failing=$(grep -o '^\[  FAILED  \] [A-Za-z0-9_./]*' "$scratch/test.log" | sort -u |
+        failing=$(grep -o '^\[  FAILED  \] [A-Za-z0-9_/]*\.[A-Za-z0-9_./]*' "$scratch/test.log" | sort -u |
             sed 's/^\[  FAILED  \] //' | paste -sd' ' || true)
         echo "caught       $name: ${failing:-the tests did not finish}"
         caught=$((caught + 1))
