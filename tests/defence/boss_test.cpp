@@ -25,15 +25,6 @@ const game::objSpawnerLvl5* fight(Game& game) {
     return game.world().first<game::objSpawnerLvl5>();
 }
 
-// The rocket in flight on its path, if any.
-rt::Instance* rocketOnPath(Game& game) {
-    for (auto* r : game.world().all<game::objRocket>())
-        if (r->pathfollow == 1) return r;
-    for (auto* r : game.world().all<game::objRocket1>())
-        if (r->pathfollow == 1) return r;
-    return nullptr;
-}
-
 int rockets(Game& game) {
     return game.world().count<game::objRocket>() + game.world().count<game::objRocket1>();
 }
@@ -223,13 +214,7 @@ TEST(Boss, ATieOfTheTenthArrivalAndTheTenthStrikeRunsBothAndLeaves) {
         r = rocketOnPath(game);
     }
     // A returned rocket beside the robot cat strikes in that same frame.
-    const auto* cat = game.world().first<game::objRobotCat>();
-    auto& back = game.world().create<game::objRocket1>(0, 0);
-    back.endPath();
-    back.pathfollow = 0;
-    back.x = cat->x + 60;
-    back.y = cat->y;
-    game.step();
+    strikeNow(game);
     const long decided = game.world().frame();
     EXPECT_LE(controller->hp, 0);
     EXPECT_LE(controller->baseHP, 0);
@@ -373,17 +358,6 @@ TEST(Boss, APlayerWhoTapsEachRocketEightFramesAfterItComesIntoReachWins) {
         EXPECT_EQ(sentBack, 10);
         EXPECT_EQ(unlockKey(dir.str(), "lvl5"), 1);
     }
-}
-
-// A returned rocket put beside the robot cat strikes it in the frame it is made.
-void strikeNow(Game& game) {
-    const auto* cat = game.world().first<game::objRobotCat>();
-    auto& back = game.world().create<game::objRocket1>(0, 0);
-    back.endPath();
-    back.pathfollow = 0;
-    back.x = cat->x + 60;
-    back.y = cat->y;
-    game.step();
 }
 
 TEST(Boss, AStrikeWithinTheBlinkStartsTheThirtyFramesAnew) {
