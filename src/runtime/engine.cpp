@@ -13,10 +13,12 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <tuple>
 
 #include "runtime/headless/input_script.h"
 #include "runtime/ini_store.h"
 #include "runtime/mixer.h"
+#include "runtime/output_file.h"
 #include "runtime/quote.h"
 #include "runtime/sdl/sdl_canvas.h"
 #include "runtime/sdl/window.h"
@@ -31,14 +33,6 @@ using Clock = std::chrono::steady_clock;
 // The program's start, as near as it can see it: taken while the program is
 // loaded, before main runs, so that "first frame" counts all the player waits.
 __attribute__((init_priority(101))) const Clock::time_point processStart = Clock::now();
-
-struct TraceFile {
-    std::FILE* file = nullptr;
-    bool owned = false;
-    ~TraceFile() {
-        if (file && owned) std::fclose(file);
-    }
-};
 
 double peakMemoryMb() {
     rusage u{};
@@ -110,7 +104,9 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
     // Everything the user named is checked before the game starts.
     std::vector<ScriptEvent> script;
     if (!opt.inputFile.empty()) {
-        std::ifstream in(opt.inputFile);
+        std::ifstream file;
+        if (opt.inputFile != "-") file.open(opt.inputFile);
+        std::istream& in = opt.inputFile == "-" ? std::cin : file;
         if (!in) {
             std::fprintf(stderr, "pawplay: cannot open input script %s\n",
                          rt::quoted(opt.inputFile, 200).c_str());
@@ -119,29 +115,20 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
         try {
             script = parseInputScript(in);
         } catch (const ScriptError& e) {
+            // The script's message quotes its text escaped already; escaping it
+            // again would show a NUL as \x5cx00.
             std::fprintf(stderr, "pawplay: %s:%d: %s\n", rt::oneLine(opt.inputFile, 200).c_str(),
-                         e.line, rt::oneLine(e.what()).c_str());
+                         e.line, e.what());
             return 2;
         }
     }
-    TraceFile traceFile;
-    if (opt.traceFile == "-") {
-        traceFile.file = stdout;
-    } else if (!opt.traceFile.empty()) {
-        traceFile.file = std::fopen(opt.traceFile.c_str(), "w");
-        traceFile.owned = true;
-        if (!traceFile.file) {
-            std::fprintf(stderr, "pawplay: cannot open trace file %s for writing\n",
-                         rt::quoted(opt.traceFile, 200).c_str());
-            return 2;
-        }
-    }
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> record(nullptr, std::fclose);
-    if (!opt.recordFile.empty()) {
-        record.reset(std::fopen(opt.recordFile.c_str(), "w"));
-        if (!record) {
-            std::fprintf(stderr, "pawplay: cannot open record file %s for writing\n",
-                         rt::quoted(opt.recordFile, 200).c_str());
+    // Outputs are made before the first frame, so that one that cannot be
+    // made stops the run before it starts, and put under their names at the end.
+    OutputFile traceFile, record;
+    for (const auto& [out, name, what] : {std::tuple{&traceFile, &opt.traceFile, "trace"},
+                                          std::tuple{&record, &opt.recordFile, "record"}}) {
+        if (!name->empty() && !out->open(*name, what)) {
+            std::fprintf(stderr, "pawplay: %s\n", out->error().c_str());
             return 2;
         }
     }
@@ -153,10 +140,11 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
     }
 
     std::unique_ptr<Trace> trace;
-    if (traceFile.file) trace = std::make_unique<Trace>(traceFile.file, opt.traceText);
+    if (traceFile.isOpen()) trace = std::make_unique<Trace>(traceFile.file(), opt.traceText);
 
     const std::uint64_t seed = opt.seed ? *opt.seed : freshSeed();
-    if (record) std::fprintf(record.get(), "# seed %llu\n", static_cast<unsigned long long>(seed));
+    if (record.isOpen())
+        record.write("# seed " + std::to_string(static_cast<unsigned long long>(seed)) + "\n");
     Session session(game, opt.saveDir.empty() ? defaultSaveDir(game.name) : opt.saveDir, seed,
                     settings, trace.get());
     World& world = session.world();
@@ -174,15 +162,15 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
     }
 
     auto recordEvent = [&](long frame, const RawEvent& e) {
-        if (record) std::fprintf(record.get(), "%s\n", formatScriptEvent(frame, e).c_str());
+        if (record.isOpen()) record.write(formatScriptEvent(frame, e) + "\n");
     };
 
     long framesRun = 0;
     double firstFrameMs = 0;
+    std::string unwritten; // why the first output that failed did
     const auto loopStart = Clock::now();
     if (opt.headless) {
         std::map<long, std::vector<std::string>> shots;
-        bool unwritten = false; // a screenshot that could not be written
         for (const auto& [f, file] : opt.screenshots) shots[f].push_back(file);
         // Screenshots draw with SDL's software renderer, made on the first one.
         std::unique_ptr<SoftwareCanvas> snap;
@@ -192,8 +180,10 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
             if (!snap) snap = std::make_unique<SoftwareCanvas>();
             world.draw(snap->canvas());
             snap->finish();
-            for (const std::string& file : it->second)
-                if (!snap->savePng(file)) unwritten = true;
+            for (const std::string& file : it->second) {
+                std::string why;
+                if (!snap->savePng(file, why) && unwritten.empty()) unwritten = why;
+            }
             return true;
         };
         world.start(startRoom);
@@ -216,10 +206,6 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
             }
             world.endFrame();
             ++framesRun;
-        }
-        if (unwritten) {
-            session.traceEnd();
-            return 2;
         }
     } else {
         Window window;
@@ -307,6 +293,16 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
     }
     const double wall = std::chrono::duration<double>(Clock::now() - loopStart).count();
     session.traceEnd();
+    if (trace && trace->writeError() != 0) traceFile.failedWith(trace->writeError());
+    // Each output that is whole is kept, whatever became of the others; the
+    // first that is not is the one line said about it.
+    for (OutputFile* out : {&traceFile, &record}) {
+        if (out->isOpen() && !out->commit() && unwritten.empty()) unwritten = out->error();
+    }
+    if (!unwritten.empty()) {
+        std::fprintf(stderr, "pawplay: %s\n", unwritten.c_str());
+        return 2;
+    }
     if (opt.stats) {
         std::fprintf(stderr,
                      "stats: frames %ld, wall %.3f s, %.0f frames/s, first frame %.1f ms, peak "

@@ -258,8 +258,8 @@ TEST_F(IniStorageTest, DamagedFilesAreKeptAsideAndWhatCanBeReadIsRead) {
             store.close();
         }
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "pawplay: " + file.string() + " was damaged; kept it as " + kept.string() +
-                      " and read what could be read\n");
+                  "pawplay: \"" + file.string() + "\" was damaged; kept it as \"" + kept.string() +
+                      "\" and read what could be read\n");
 
         EXPECT_EQ(listDir(saves_), (std::vector<std::string>{"game.ini", "game.ini.damaged"}));
         EXPECT_TRUE(readFile(kept) == c.bytes) << "the kept copy must hold the damaged bytes";
@@ -378,7 +378,8 @@ TEST_F(IniStorageTest, ADamagedFileThatCannotBeKeptAsideIsLeftAsItIs) {
         const std::string err = testing::internal::GetCapturedStderr();
         fs::permissions(saves_, fs::perms::owner_write, fs::perm_options::add);
         EXPECT_EQ(countLines(err), 1) << err;
-        EXPECT_EQ(err.rfind("pawplay: " + (saves_ / "game.ini").string() + " is damaged (", 0), 0u)
+        EXPECT_EQ(err.rfind("pawplay: \"" + (saves_ / "game.ini").string() + "\" is damaged (", 0),
+                  0u)
             << err;
         EXPECT_NE(err.find("(progress will not be kept)"), std::string::npos) << err;
         EXPECT_TRUE(readFile(saves_ / "game.ini") == bytes) << "the damaged file was changed";
@@ -448,8 +449,8 @@ TEST_F(IniStorageTest, FailedSavesWarnOncePerFileAndTheGameGoesOn) {
         }
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(countLines(err), 1) << err;
-        EXPECT_EQ(err.rfind("pawplay: could not save " + (c.dir / c.failing).string() + ": ", 0),
-                  0u)
+        EXPECT_EQ(
+            err.rfind("pawplay: could not save \"" + (c.dir / c.failing).string() + "\": ", 0), 0u)
             << err;
         EXPECT_NE(err.find("(progress will not be kept)"), std::string::npos) << err;
     }
