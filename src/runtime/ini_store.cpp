@@ -36,8 +36,10 @@ constexpr off_t kMaxFileBytes = 1024 * 1024;
 // Our lines are under 100 bytes; a line longer than this is garbage.
 constexpr std::size_t kMaxLineBytes = 4096;
 
-// How much of a huge damaged file is searched for values; the rest is ignored.
-constexpr std::uint64_t kMaxScanBytes = 64 * 1024 * 1024;
+// A damaged file is searched for values to its end, a chunk at a time, so
+// memory stays small however big it is; a file that grows while it is read
+// is followed no further than this past the size it had when it was opened.
+constexpr std::uint64_t kMaxGrowthBytes = 64 * 1024;
 
 // How much readable text is taken from a damaged file. Well below
 // kMaxFileBytes, so that the repaired file stays small enough even after a
@@ -344,14 +346,16 @@ class LineSorter {
     std::string kept_;
 };
 
-// Feeds the rest of the file to `lines` in chunks, until it ends or
-// kMaxScanBytes have been scanned in all.
-bool scanRest(int fd, std::uint64_t scanned, LineSorter& lines, bool& atEnd, int& err) {
+// Feeds the rest of the file to `lines` in chunks, until it ends, or until it
+// has grown kMaxGrowthBytes past `size`, the size it had when it was opened.
+bool scanRest(int fd, std::uint64_t scanned, std::uint64_t size, LineSorter& lines, bool& atEnd,
+              int& err) {
     std::vector<char> chunk(kChunkBytes);
     atEnd = false;
-    while (scanned < kMaxScanBytes) {
-        const std::size_t want = static_cast<std::size_t>(
-            std::min<std::uint64_t>(chunk.size(), kMaxScanBytes - scanned));
+    const std::uint64_t limit = size + kMaxGrowthBytes;
+    while (scanned < limit) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), limit - scanned));
         const ssize_t n = ::read(fd, chunk.data(), want);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
@@ -714,7 +718,8 @@ void IniStorage::open(const std::string& fileName) {
     LineSorter lines;
     lines.feed(m.buffer);
     bool atEnd = whole;
-    if (!whole && !scanRest(fd.get(), m.buffer.size(), lines, atEnd, err)) {
+    if (!whole && !scanRest(fd.get(), m.buffer.size(), static_cast<std::uint64_t>(st.st_size),
+                            lines, atEnd, err)) {
         readFailed();
         return;
     }
