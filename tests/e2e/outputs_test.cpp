@@ -315,6 +315,11 @@ TEST(Statuses, DashAndUnreadableFilesAndLargeNumbersMeanOneThingEverywhere) {
          std::nullopt,
          2,
          "too large"},
+        {"trace positions one past the largest",
+         {"--trace", "-", "--trace-positions", "9223372036854775808"},
+         std::nullopt,
+         2,
+         "too large"},
         {"frames that are not a number", {"--frames", "12x"}, std::nullopt, 2, "is not one"},
     };
     for (const Case& c : cases) {
