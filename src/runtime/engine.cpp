@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -33,6 +34,64 @@ using Clock = std::chrono::steady_clock;
 // The program's start, as near as it can see it: taken while the program is
 // loaded, before main runs, so that "first frame" counts all the player waits.
 __attribute__((init_priority(101))) const Clock::time_point processStart = Clock::now();
+
+// The input script's events as the frames reach them. A script in a file
+// whose events come in frame order (a recorded one's do) is read again as
+// the run goes, so that a script of any size takes little memory; standard
+// input, a pipe, or a script out of order is held whole and sorted.
+class ScriptFeed {
+  public:
+    // Checks the whole script first: a bad line stops the run before it starts.
+    // Returns false when the file cannot be opened.
+    bool open(const std::string& name) {
+        if (name == "-") {
+            held_ = parseInputScript(std::cin);
+            return true;
+        }
+        std::error_code ec;
+        const bool regular = std::filesystem::is_regular_file(name, ec);
+        file_.open(name, std::ios::binary);
+        if (!file_) return false;
+        if (!regular || !checkInputScript(file_)) {
+            if (regular) rewind();
+            if (!file_) return false;
+            held_ = parseInputScript(file_);
+            return true;
+        }
+        rewind();
+        if (!file_) return false;
+        reader_.emplace(file_);
+        return true;
+    }
+
+    // The next event, or null when the script has no more.
+    const ScriptEvent* peek() {
+        if (!reader_) return next_ < held_.size() ? &held_[next_] : nullptr;
+        if (!ahead_) {
+            ScriptEvent e;
+            if (reader_->next(e)) ahead_ = e;
+        }
+        return ahead_ ? &*ahead_ : nullptr;
+    }
+    void pop() {
+        if (reader_)
+            ahead_.reset();
+        else
+            ++next_;
+    }
+
+  private:
+    void rewind() {
+        file_.clear();
+        file_.seekg(0);
+    }
+
+    std::ifstream file_;
+    std::optional<ScriptReader> reader_;
+    std::optional<ScriptEvent> ahead_;
+    std::vector<ScriptEvent> held_;
+    std::size_t next_ = 0;
+};
 
 double peakMemoryMb() {
     rusage u{};
@@ -102,18 +161,14 @@ std::string defaultSaveDir(const std::string& game) {
 
 int runEngine(const GameDefinition& game, const EngineOptions& opt) {
     // Everything the user named is checked before the game starts.
-    std::vector<ScriptEvent> script;
+    ScriptFeed script;
     if (!opt.inputFile.empty()) {
-        std::ifstream file;
-        if (opt.inputFile != "-") file.open(opt.inputFile);
-        std::istream& in = opt.inputFile == "-" ? std::cin : file;
-        if (!in) {
-            std::fprintf(stderr, "pawplay: cannot open input script %s\n",
-                         rt::quoted(opt.inputFile, 200).c_str());
-            return 2;
-        }
         try {
-            script = parseInputScript(in);
+            if (!script.open(opt.inputFile)) {
+                std::fprintf(stderr, "pawplay: cannot open input script %s\n",
+                             rt::quoted(opt.inputFile, 200).c_str());
+                return 2;
+            }
         } catch (const ScriptError& e) {
             // The script's message quotes its text escaped already; escaping it
             // again would show a NUL as \x5cx00.
@@ -195,14 +250,12 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
         shoot(0);
         firstFrameMs =
             std::chrono::duration<double, std::milli>(Clock::now() - processStart).count();
-        std::size_t next = 0;
         const long total = opt.frames < 0 ? 0 : opt.frames;
         for (long f = 1; f <= total; ++f) {
             // Script events of frame 0 and earlier frames all land before frame 1.
-            while (next < script.size() && script[next].frame <= f) {
-                world.input().queue(script[next].event);
-                recordEvent(f, script[next].event);
-                ++next;
+            for (const ScriptEvent* e; (e = script.peek()) && e->frame <= f; script.pop()) {
+                world.input().queue(e->event);
+                recordEvent(f, e->event);
             }
             world.step();
             if (!shoot(f)) {
@@ -223,7 +276,6 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
         world.web().opener = [](const std::string& url) { SDL_OpenURL(url.c_str()); };
         world.start(startRoom);
         window.loadArt(world, game.art);
-        std::size_t next = 0;
         // Where the replayed script holds its touch points down, shown as paw
         // prints so that a recorded session can be watched; live input shows none.
         std::array<std::optional<std::pair<double, double>>, kTouchPoints> replayed{};
@@ -243,11 +295,12 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
             int steps = 0;
             const auto now = Clock::now();
             while (now >= due && steps < 4) {
-                while (next < script.size() && script[next].frame <= world.frame() + 1) {
+                for (const ScriptEvent* e; (e = script.peek()) && e->frame <= world.frame() + 1;
+                     script.pop()) {
                     // A record of a replay holds the script's events as well as the live ones.
-                    replay(script[next].event);
-                    recordEvent(world.frame() + 1, script[next].event);
-                    world.input().queue(script[next++].event);
+                    replay(e->event);
+                    recordEvent(world.frame() + 1, e->event);
+                    world.input().queue(e->event);
                 }
                 world.step();
                 // Only the last frame of a catch-up is seen; the others draw nowhere.

@@ -28,7 +28,7 @@ using testing_support::TempDir;
 
 enum class Stdout { Kept, Closed, Full };
 
-struct Run {
+struct Launch {
     std::vector<std::string> args;
     std::optional<std::string> stdinText; // fed through a pipe when set
     Stdout out = Stdout::Kept;
@@ -36,8 +36,8 @@ struct Run {
     std::optional<uid_t> asUser;
 };
 
-Run plain(std::vector<std::string> args) {
-    Run r;
+Launch plain(std::vector<std::string> args) {
+    Launch r;
     r.args = std::move(args);
     return r;
 }
@@ -48,7 +48,7 @@ struct Outcome {
 };
 
 // Runs the program with these arguments exactly as given (no shell between).
-Outcome run(const Run& r, const TempDir& dir) {
+Outcome run(const Launch& r, const TempDir& dir) {
     const std::string errFile = (dir.path() / "stderr.txt").string();
     const int errFd = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     int in[2], out[2];
@@ -339,6 +339,40 @@ TEST(Statuses, DashAndUnreadableFilesAndLargeNumbersMeanOneThingEverywhere) {
             EXPECT_NE(o.out.find(c.mustSay), std::string::npos) << c.name << ": " << o.out;
         }
     }
+}
+
+// A script in a file is read as the frames reach it; one out of frame order
+// is sorted as before, and a bad line anywhere stops the run before it starts.
+TEST(Scripts, ReadAsTheFramesGoTheyReplayAsTheyAlwaysDid) {
+    TempDir dir;
+    const std::string inOrder = "# seed 3\n40 down 0 212 250\n42 up 0\n95 down 0 212 250\n"
+                                "95 move 0 215 252\n97 up 0\n130 key U down\n131 key U up\n";
+    const std::string shuffled = "95 down 0 212 250\n130 key U down\n40 down 0 212 250\n"
+                                 "95 move 0 215 252\n42 up 0\n131 key U up\n97 up 0\n";
+    std::ofstream(dir.path() / "ordered.txt") << inOrder;
+    std::ofstream(dir.path() / "shuffled.txt") << shuffled;
+    std::ofstream(dir.path() / "late.txt") << inOrder << "200 jump 0\n";
+    auto replay = [&](const std::string& input, std::optional<std::string> fed = std::nullopt) {
+        Launch r = plain({"--headless", "--frames", "160", "--seed", "3", "--save-dir",
+                          (dir.path() / ("save-" + input)).string(), "--input",
+                          input == "-" ? "-" : (dir.path() / input).string(), "--trace", "-"});
+        r.stdinText = std::move(fed);
+        return run(r, dir);
+    };
+    const Outcome ordered = replay("ordered.txt");
+    ASSERT_EQ(ordered.status, 0) << ordered.err;
+    EXPECT_NE(ordered.out.find("\"room\":\"rmGame1menu\""), std::string::npos)
+        << "the taps reach the game";
+    const Outcome fromShuffled = replay("shuffled.txt");
+    EXPECT_EQ(fromShuffled.status, 0) << fromShuffled.err;
+    EXPECT_EQ(fromShuffled.out, ordered.out);
+    const Outcome fromPipe = replay("-", shuffled);
+    EXPECT_EQ(fromPipe.status, 0) << fromPipe.err;
+    EXPECT_EQ(fromPipe.out, ordered.out);
+
+    const Outcome late = replay("late.txt");
+    expectOneSafeLine(late, "late.txt:9", "a bad last line");
+    EXPECT_EQ(late.out, "") << "no frame runs before the whole script is known good";
 }
 
 TEST(Messages, NamesAndInputReachTheTerminalEscapedOnceOnOneLine) {

@@ -185,6 +185,65 @@ class EndlessLine : public std::streambuf {
     std::string chunk_;
 };
 
+// An endless script: frame 1, 2, 3, ... each with one move, served 1 KiB at a time.
+class EndlessScript : public std::streambuf {
+  public:
+    std::size_t served = 0;
+
+  protected:
+    int_type underflow() override {
+        chunk_.clear();
+        while (chunk_.size() < 1024) chunk_ += std::to_string(++frame_) + " move 0 10 20\n";
+        setg(chunk_.data(), chunk_.data(), chunk_.data() + chunk_.size());
+        served += chunk_.size();
+        return traits_type::to_int_type(chunk_[0]);
+    }
+
+  private:
+    std::string chunk_;
+    long frame_ = 0;
+};
+
+TEST(InputScript, TheReaderTakesOneEventAtATimeFromAScriptOfAnySize) {
+    EndlessScript endless;
+    std::istream in(&endless);
+    rt::ScriptReader reader(in);
+    ScriptEvent e;
+    for (long frame = 1; frame <= 3; ++frame) {
+        ASSERT_TRUE(reader.next(e));
+        EXPECT_EQ(e.frame, frame);
+        EXPECT_EQ(e.event.type, RawEvent::Move);
+        EXPECT_EQ(e.event.x, 10);
+        EXPECT_EQ(e.event.y, 20);
+    }
+    EXPECT_LE(endless.served, 2048u) << "three events need no more than a chunk or two";
+}
+
+TEST(InputScript, TheCheckSaysWhetherEventsComeInFrameOrderAndFindsBadLines) {
+    struct Case {
+        const char* name;
+        std::string script;
+        bool ordered;
+    };
+    const Case cases[] = {
+        {"empty", "", true},
+        {"recorded", "# seed 4\n0 down 0 1 1\n0 up 0\n5 key U down\n5 key U up\n9 up 1\n", true},
+        {"a frame going back", "5 down 0 1 1\n3 up 0\n", false},
+        {"frame 0 after frame 1", "1 up 0\n0 up 1\n", false},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.script);
+        EXPECT_EQ(rt::checkInputScript(in), c.ordered) << c.name;
+    }
+    std::istringstream late("1 up 0\n2 up 0\n\n# fine so far\n3 jump 0\n");
+    try {
+        rt::checkInputScript(late);
+        FAIL() << "a bad last line was accepted";
+    } catch (const ScriptError& e) {
+        EXPECT_EQ(e.line, 5);
+    }
+}
+
 TEST(InputScript, OverlongLinesAreRefusedAsSoonAsSeen) {
     // Padding with blanks up to the limit is fine; one byte more is not.
     std::string fits = "1 up 0";

@@ -140,28 +140,46 @@ void appendNumber(std::string& out, long v) {
 
 } // namespace
 
-std::vector<ScriptEvent> parseInputScript(std::istream& in) {
-    std::vector<ScriptEvent> events;
-    std::streambuf* buf = in.rdbuf();
-    std::string line;
-    int lineNo = 0;
-    while (buf) {
-        const LineRead got = readLine(*buf, line);
+bool ScriptReader::next(ScriptEvent& out) {
+    while (buf_) {
+        const LineRead got = readLine(*buf_, line_);
         if (got == LineRead::End) break;
-        if (lineNo == INT_MAX) throw ScriptError("the script has too many lines", lineNo);
-        ++lineNo;
+        if (lineNo_ == INT_MAX) throw ScriptError("the script has too many lines", lineNo_);
+        ++lineNo_;
         if (got == LineRead::TooLong)
             throw ScriptError("the line is longer than " + std::to_string(kMaxScriptLine) +
                                   " characters",
-                              lineNo);
-        const std::vector<std::string_view> w = words(line);
+                              lineNo_);
+        const std::vector<std::string_view> w = words(line_);
         if (w.empty() || w[0].front() == '#') continue;
-        events.push_back(parseEvent(w, lineNo));
+        out = parseEvent(w, lineNo_);
+        return true;
     }
+    return false;
+}
+
+std::vector<ScriptEvent> parseInputScript(std::istream& in) {
+    std::vector<ScriptEvent> events;
+    ScriptReader reader(in);
+    ScriptEvent e;
+    while (reader.next(e)) events.push_back(e);
     in.setstate(std::ios::eofbit);
     std::stable_sort(events.begin(), events.end(),
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
     return events;
+}
+
+bool checkInputScript(std::istream& in) {
+    ScriptReader reader(in);
+    ScriptEvent e;
+    long last = 0;
+    bool ordered = true;
+    while (reader.next(e)) {
+        ordered = ordered && e.frame >= last;
+        last = e.frame;
+    }
+    in.setstate(std::ios::eofbit);
+    return ordered;
 }
 
 std::string formatScriptEvent(long frame, const RawEvent& e) {
