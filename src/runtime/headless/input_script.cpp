@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "runtime/numbers.h"
+#include "runtime/quote.h"
 
 namespace rt {
 namespace {
@@ -19,24 +20,13 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// A script text shown in a message, with control characters, bytes from 0x7f
-// up, quotes and backslashes written as \xNN, and cut after kQuotedChars
-// characters of that, so that whatever the file holds the message stays one
-// short line and nothing reaches the terminal as an escape sequence.
+// A script text shown in a message: escaped and cut after 40 characters, as
+// every message shows what came from outside, so that whatever the file
+// holds the message stays one short line.
 constexpr std::size_t kQuotedChars = 40;
 
 std::string quoted(std::string_view text) {
-    std::string shown;
-    std::size_t i = 0;
-    for (; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        char piece[8] = {static_cast<char>(c), '\0'};
-        if (c < 0x20 || c >= 0x7f || c == '\'' || c == '"' || c == '\\')
-            std::snprintf(piece, sizeof piece, "\\x%02x", c);
-        if (shown.size() + std::strlen(piece) > kQuotedChars) break;
-        shown += piece;
-    }
-    return "'" + shown + (i < text.size() ? "...'" : "'");
+    return rt::quoted(text, kQuotedChars);
 }
 
 enum class LineRead { Line, End, TooLong };
