@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -34,6 +35,7 @@ struct Launch {
     Stdout out = Stdout::Kept;
     std::vector<std::pair<std::string, std::optional<std::string>>> env; // set, or unset
     std::optional<uid_t> asUser;
+    std::vector<std::string> wrapper; // a program that runs ours, such as time
 };
 
 Launch plain(std::vector<std::string> args) {
@@ -53,7 +55,8 @@ Outcome run(const Launch& r, const TempDir& dir) {
     const int errFd = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     int in[2], out[2];
     if (errFd < 0 || ::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return {};
-    std::vector<std::string> all{PAWPLAY_BINARY};
+    std::vector<std::string> all = r.wrapper;
+    all.push_back(PAWPLAY_BINARY);
     all.insert(all.end(), r.args.begin(), r.args.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
@@ -166,7 +169,7 @@ TEST(Outputs, AnOutputThatCannotBeWrittenGivesOneLineAndStatusTwo) {
         std::vector<std::string> args{"--headless", "--frames",   "20",     "--seed",
                                       "1",          "--save-dir", dir.str()};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        const Outcome o = run({args, std::nullopt, c.out, {}, {}}, dir);
+        const Outcome o = run({args, std::nullopt, c.out, {}, {}, {}}, dir);
         expectOneSafeLine(o, c.mustSay, c.name);
     }
 }
@@ -331,7 +334,7 @@ TEST(Statuses, DashAndUnreadableFilesAndLargeNumbersMeanOneThingEverywhere) {
             }
         }
         args.insert(args.end(), c.args.begin(), c.args.end());
-        const Outcome o = run({args, c.stdinText, Stdout::Kept, {}, c.user}, dir);
+        const Outcome o = run({args, c.stdinText, Stdout::Kept, {}, c.user, {}}, dir);
         if (c.status == 2) {
             expectOneSafeLine(o, c.mustSay, c.name);
         } else {
@@ -373,6 +376,49 @@ TEST(Scripts, ReadAsTheFramesGoTheyReplayAsTheyAlwaysDid) {
     const Outcome late = replay("late.txt");
     expectOneSafeLine(late, "late.txt:9", "a bad last line");
     EXPECT_EQ(late.out, "") << "no frame runs before the whole script is known good";
+}
+
+TEST(Scripts, ABigScriptIsNotHeldInMemory) {
+    TempDir dir;
+    // About 24 MB: a press every ten frames and a thousand moves a frame,
+    // over 1000 frames; held whole it would take far more than that.
+    {
+        std::ofstream big(dir.path() / "big.txt");
+        std::string frame;
+        for (int f = 1; f <= 1000; ++f) {
+            frame.clear();
+            if (f % 10 == 1) frame += std::to_string(f) + " down 0 300 300\n";
+            for (int i = 0; i < 1000; ++i)
+                frame += std::to_string(f) + " move 0 " + std::to_string(100 + i % 800) + ".5 " +
+                         std::to_string(100 + i % 600) + ".25\n";
+            if (f % 10 == 5) frame += std::to_string(f) + " up 0\n";
+            big << frame;
+        }
+        std::ofstream(dir.path() / "small.txt") << "1 down 0 300 300\n5 up 0\n";
+    }
+    // The sanitizer holds freed memory back for a while; that is not the
+    // script's, so it is told not to.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string noQuarantine = std::string(asan ? asan : "") + ":quarantine_size_mb=0";
+    // A forked child counts the memory of the test it was forked from as its
+    // own; GNU time runs the program from a small process of its own.
+    if (!fs::exists("/usr/bin/time")) GTEST_SKIP() << "needs /usr/bin/time to measure a run";
+    auto peakKb = [&](const char* script) {
+        const std::string report = (dir.path() / script).string() + ".peak";
+        Launch r = plain({"--headless", "--frames", "1000", "--seed", "1", "--save-dir",
+                          (dir.path() / script).string() + ".save", "--input",
+                          (dir.path() / script).string()});
+        r.wrapper = {"/usr/bin/time", "-f", "%M", "-o", report};
+        r.env.push_back({"ASAN_OPTIONS", noQuarantine});
+        const Outcome o = run(r, dir);
+        EXPECT_EQ(o.status, 0) << script << ": " << o.err;
+        return std::stol("0" + readFile(report));
+    };
+    const long small = peakKb("small.txt");
+    const long big = peakKb("big.txt");
+    EXPECT_LT(big - small, 8 * 1024)
+        << "a script of 24 MB took " << (big - small) / 1024
+        << " MB more than a script of two lines (" << small / 1024 << " MB)";
 }
 
 TEST(Messages, NamesAndInputReachTheTerminalEscapedOnceOnOneLine) {
@@ -438,7 +484,8 @@ class Demo : public testing::Test {
                      {"DISPLAY", std::nullopt},
                      {"WAYLAND_DISPLAY", std::nullopt},
                      {"SDL_VIDEODRIVER", std::nullopt}},
-                    user},
+                    user,
+                    {}},
                    dir_);
     }
 
