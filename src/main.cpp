@@ -135,10 +135,38 @@ int demo(const rt::GameDefinition& game, const rt::EngineOptions& given) {
 
 } // namespace
 
-constexpr const char* kStatuses =
-    "Exit status: 0 when the run did what was asked; 2 when the command line "
-    "or an input file is wrong or an output cannot be written; 1 when the "
-    "game cannot run at all (no window can be opened).\n";
+// Lays a paragraph out in lines of at most `width` characters, so that the
+// help reads well in an ordinary terminal.
+std::string wrapped(const std::string& text, std::size_t width = 78) {
+    std::string out, line;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const auto end = text.find(' ', start);
+        const std::string word =
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        start = end == std::string::npos ? text.size() : end + 1;
+        if (word.empty()) continue;
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            out += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return out + line + "\n";
+}
+
+std::string helpFooter() {
+    std::string rooms = "Rooms for --room NAME:";
+    for (const rt::RoomDef& r : game::roomTable()) rooms += " " + r.name;
+    return wrapped(rooms) + "\n" +
+           wrapped("Saves: high scores and unlocked levels are kept in game.ini and level.ini "
+                   "in ~/.local/share/pawplay/pawplay/ ($XDG_DATA_HOME/pawplay/pawplay/ when "
+                   "XDG_DATA_HOME is set), or in --save-dir DIR.") +
+           "\n" +
+           wrapped("Exit status: 0 when the run did what was asked; 2 when the command line "
+                   "or an input file is wrong or an output cannot be written; 1 when the "
+                   "game cannot run at all (no window can be opened).");
+}
 
 int main(int argc, char** argv) {
     // A closed standard stream would be taken by the first file the run
@@ -152,29 +180,40 @@ int main(int argc, char** argv) {
             ::close(null);
         }
     }
-    CLI::App app{"Pawplay: games for cats and for people around one tablet"};
-    app.footer(kStatuses);
+    // Named here, so that the help says "pawplay" and not the path it was started by.
+    CLI::App app{"Pawplay: games for cats and for people around one tablet", "pawplay"};
+    app.footer(helpFooter());
     rt::EngineOptions opt;
     std::string frames, seed, positions, scale;
     std::vector<std::string> shots;
     app.add_flag("--headless", opt.headless, "run without a window (needs --frames)");
-    app.add_option("--frames", frames, "stop after N frames");
-    app.add_option("--room", opt.room, "start in this room instead of the first one");
-    app.add_option("--save-dir", opt.saveDir, "folder of game.ini and level.ini");
-    const CLI::Option* seedGiven = app.add_option("--seed", seed, "seed of the random generator");
-    app.add_option("--settings", opt.settingsFile, "settings file ('-' for standard input)");
-    app.add_option("--input", opt.inputFile, "input script ('-' for standard input)");
-    app.add_option("--trace", opt.traceFile, "trace file ('-' for standard output)");
+    app.add_option("--frames", frames, "stop after N frames")->type_name("N");
+    app.add_option("--room", opt.room, "start in this room (listed below) instead of the intro")
+        ->type_name("NAME");
+    app.add_option("--save-dir", opt.saveDir, "folder of game.ini and level.ini (below)")
+        ->type_name("DIR");
+    const CLI::Option* seedGiven =
+        app.add_option("--seed", seed, "seed of the random generator")->type_name("N");
+    app.add_option("--settings", opt.settingsFile, "settings file ('-' for standard input)")
+        ->type_name("FILE");
+    app.add_option("--input", opt.inputFile, "input script ('-' for standard input)")
+        ->type_name("FILE");
+    app.add_option("--trace", opt.traceFile, "trace file ('-' for standard output)")
+        ->type_name("FILE");
     app.add_flag("--trace-text", opt.traceText, "also trace the texts drawn");
     app.add_option("--trace-positions", positions,
-                   "every N frames, trace each instance's kind, x and y");
-    app.add_option("--screenshot", shots, "FRAME:FILE.png, a screenshot after that frame");
-    app.add_option("--scale", scale,
-                   "screenshots at this many pixels per canvas pixel, 1 to 4 (1)");
+                   "every N frames, trace each instance's kind, x and y")
+        ->type_name("N");
+    app.add_option("--screenshot", shots, "a PNG screenshot after that frame (repeatable)")
+        ->type_name("FRAME:FILE");
+    app.add_option("--scale", scale, "screenshots at this many pixels per canvas pixel, 1 to 4 (1)")
+        ->type_name("X");
     app.add_flag("--stats", opt.stats, "print frames, time, instances and memory at exit");
     app.add_option("--record", opt.recordFile,
-                   "write the run's input as an input script ('-' for standard output)");
-    app.add_option("--export-sounds", opt.exportSounds, "write every sound as a WAV file and exit");
+                   "write the run's input as an input script ('-' for standard output)")
+        ->type_name("FILE");
+    app.add_option("--export-sounds", opt.exportSounds, "write every sound as a WAV file and exit")
+        ->type_name("DIR");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

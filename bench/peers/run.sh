@@ -37,7 +37,7 @@ done
 say() { echo "run.sh: $*" >&2; }
 
 if [ "$install" -eq 1 ]; then
-  "$root/tools/install-deps.sh"
+  "$root/tools/install-deps.sh" --tests
   missing=()
   for p in python3-pygame love xvfb; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

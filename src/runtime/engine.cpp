@@ -272,10 +272,18 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
         if (game.art)
             firstArt =
                 artFor(*game.art, world.rooms().at(static_cast<std::size_t>(startRoom)).name);
-        if (!window.open(game.name, game.art ? &firstArt : nullptr)) return 1;
+        if (!window.open(game.title, game.art ? &firstArt : nullptr)) return 1;
         world.web().opener = [](const std::string& url) { SDL_OpenURL(url.c_str()); };
         world.start(startRoom);
         window.loadArt(world, game.art);
+        // Screenshots in a window are the window's own picture of that frame.
+        std::map<long, std::vector<std::string>> shots;
+        for (const auto& [f, file] : opt.screenshots) shots[f].push_back(file);
+        if (const auto it = shots.find(0); it != shots.end()) {
+            window.drawFrame(world);
+            window.shootNextFrame(it->second);
+            window.present();
+        }
         // Where the replayed script holds its touch points down, shown as paw
         // prints so that a recorded session can be watched; live input shows none.
         std::array<std::optional<std::pair<double, double>>, kTouchPoints> replayed{};
@@ -303,11 +311,15 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
                     world.input().queue(e->event);
                 }
                 world.step();
-                // Only the last frame of a catch-up is seen; the others draw nowhere.
+                // Only the last frame of a catch-up is seen; the others draw
+                // nowhere. A frame with a screenshot is drawn and shown at once.
+                const auto shot = shots.find(framesRun + 1);
                 const bool last = now < due + tick || steps == 3 ||
-                                  (opt.frames >= 0 && framesRun + 1 >= opt.frames);
+                                  (opt.frames >= 0 && framesRun + 1 >= opt.frames) ||
+                                  shot != shots.end();
                 if (last) {
                     window.drawFrame(world);
+                    if (shot != shots.end()) window.shootNextFrame(shot->second);
                     std::vector<std::pair<double, double>> paws;
                     for (const auto& p : replayed)
                         if (p) paws.push_back(*p);
@@ -322,6 +334,7 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
                 tick = std::chrono::duration<double>(1.0 / world.roomSpeed());
                 due += std::chrono::duration_cast<Clock::duration>(tick);
                 if (opt.frames >= 0 && framesRun >= opt.frames) break;
+                if (shot != shots.end()) break;
             }
             // After a long stall, catch up no further than a few frames.
             if (Clock::now() > due + 4 * std::chrono::duration_cast<Clock::duration>(tick))
@@ -348,6 +361,7 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
             if (opt.frames >= 0 && framesRun >= opt.frames) break;
         }
         if (opt.stats) window.reportArt(stderr);
+        if (unwritten.empty()) unwritten = window.shotError();
     }
     const double wall = std::chrono::duration<double>(Clock::now() - loopStart).count();
     session.traceEnd();

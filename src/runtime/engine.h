@@ -23,7 +23,8 @@ class World;
 struct Settings;
 
 struct GameDefinition {
-    std::string name = "pawplay";
+    std::string name = "pawplay";                        // names the save folder (SDL_GetPrefPath)
+    std::string title = "Pawplay";                       // the window's title
     std::function<void()> registerContent;               // sprites, fonts, paths
     std::function<void(Mixer&)> registerSounds;          // the sound table
     std::function<std::vector<RoomDef>()> rooms;         // in room order; the first starts

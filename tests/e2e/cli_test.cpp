@@ -10,7 +10,9 @@
 #include <fstream>
 #include <map>
 #include <numbers>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -281,3 +283,44 @@ TEST(Cli, ExportsEverySoundAsWav) {
 }
 
 } // namespace
+
+// What a newcomer reads first: the program's own name, the kind of value each
+// option takes, every room --room accepts, where the saves are, and a footer
+// that fits an ordinary terminal.
+TEST(Cli, HelpNamesTheProgramItsValuesRoomsAndSaveFolder) {
+    TempDir dir;
+    const Outcome r = run("--help", dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Usage: pawplay "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(PAWPLAY_BINARY), std::string::npos) << "the help names a build path";
+    for (const char* option :
+         {"--frames N", "--room NAME", "--save-dir DIR", "--seed N", "--settings FILE",
+          "--input FILE", "--trace FILE", "--trace-positions N", "--screenshot FRAME:FILE",
+          "--scale X", "--record FILE", "--export-sounds DIR"})
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+    const auto listed = r.out.find("Rooms for --room NAME:");
+    ASSERT_NE(listed, std::string::npos) << r.out;
+    const std::string tail = r.out.substr(listed);
+    const std::vector<std::string> rooms = {
+        "rmIntro",      "rmSelect",       "rmSoundMenu", "rmGame1menu", "rmGame1",
+        "rmGame2",      "rmGame3menu",    "rmGame3",     "rmGame3big",  "rmGame4Select",
+        "rmGame4lvl1",  "rmGame4lvl2",    "rmGame4lvl3", "rmGame4lvl4", "rmGame4lvl5",
+        "rmGameSelect", "rmFootballMenu", "rmFootball",  "rmHandMenu",  "rmHandGrab",
+        "rmCatParty"};
+    // The paragraph names exactly the game's rooms, in their order.
+    std::istringstream words(tail.substr(0, tail.find("\n\n")));
+    std::vector<std::string> listedRooms;
+    for (std::string w; words >> w;)
+        if (w.starts_with("rm")) listedRooms.push_back(w);
+    EXPECT_EQ(listedRooms, rooms);
+    EXPECT_NE(r.out.find("~/.local/share/pawplay/pawplay/"), std::string::npos);
+    EXPECT_NE(r.out.find("XDG_DATA_HOME"), std::string::npos);
+    std::size_t start = r.out.find("Rooms for");
+    while (start < r.out.size()) {
+        const auto end = r.out.find('\n', start);
+        EXPECT_LE((end == std::string::npos ? r.out.size() : end) - start, 80u)
+            << r.out.substr(start, end - start);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+}

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "runtime/output_file.h"
+#include "runtime/quote.h"
 #include "runtime/room_art.h"
 #include "runtime/sdl/audio_device.h"
 #include "runtime/sdl/frame_diff.h"
@@ -300,6 +302,27 @@ void Window::drawPaws(const std::vector<std::pair<double, double>>& points) {
     for (const auto& [x, y] : points) frames_->sprite({paw, 0, x, y, 1, 1, 0, kWhite, 0.6});
 }
 
+// The canvas texture read back as the frame's picture, at the window's pixel scale.
+void Window::writeShots() {
+    std::string why;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, targetW_, targetH_, 32, kCanvasFormat);
+    std::string png;
+    if (!surface) {
+        why = std::string("cannot make a screenshot: ") + oneLine(SDL_GetError());
+    } else if (SDL_RenderReadPixels(renderer_, nullptr, kCanvasFormat, surface->pixels,
+                                    surface->pitch) != 0) {
+        why = std::string("cannot read the window's picture: ") + oneLine(SDL_GetError());
+    } else if (encodePng(surface, png, why)) {
+        for (const std::string& file : shots_) {
+            std::string failed;
+            if (!writeWholeOutput(file, "screenshot", png, failed) && why.empty()) why = failed;
+        }
+    }
+    if (surface) SDL_FreeSurface(surface);
+    if (!why.empty() && shotError_.empty()) shotError_ = why;
+    shots_.clear();
+}
+
 void Window::present() {
     bindTarget();
     // Patches are whole canvas pixels; at a scale that is not a whole number
@@ -307,6 +330,7 @@ void Window::present() {
     const bool wholeScale = targetW_ % kCanvasWidth == 0 && targetH_ % kCanvasHeight == 0;
     if (wholeFrames_ || !wholeScale) frames_->redrawAll();
     const bool changed = frames_->draw(*canvas_);
+    if (!shots_.empty()) writeShots();
     SDL_SetRenderTarget(renderer_, nullptr);
     if (!changed && !presentAgain_) return;
     presentAgain_ = false;

@@ -56,6 +56,11 @@ class Window {
     // the last one, and shows it on the window; a frame that shows nothing new
     // is not presented again (unless the window needs its picture back).
     void present();
+    // Writes the next presented frame, as the window's canvas holds it, to
+    // these PNG files (each whole or not at all, like a headless screenshot).
+    void shootNextFrame(std::vector<std::string> files) { shots_ = std::move(files); }
+    // Why the first screenshot that could not be written was not; empty when all were.
+    const std::string& shotError() const { return shotError_; }
     // One line a room entered: how long its first frame and the slowest of
     // its first frames took to draw and present, and the art held then.
     void reportArt(std::FILE* out) const;
@@ -63,6 +68,7 @@ class Window {
   private:
     int touchPointFor(SDL_FingerID finger, bool allocate);
     void bindTarget();
+    void writeShots();
     void fitToWindow();
     void holdRoomArt(const World& world);
     void toLogical(float nx, float ny, double& x, double& y) const;
@@ -70,6 +76,8 @@ class Window {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* target_ = nullptr;
+    std::vector<std::string> shots_;
+    std::string shotError_;
     std::unique_ptr<SdlCanvas> canvas_;
     std::unique_ptr<FrameRecorder> frames_;
     bool wholeFrames_ = false; // the software renderer's blits are drawn whole, never clipped
