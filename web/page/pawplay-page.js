@@ -87,5 +87,8 @@
     pawplayFailed(text) { message.textContent = text; window.pawplayFailure = text; },
   };
   addEventListener("pagehide", save);
+  // Offline once visited: the worker keeps every file of the game.
+  if ("serviceWorker" in navigator && query.get("offline") !== "0")
+    navigator.serviceWorker.register("sw.js").catch((err) => console.warn("pawplay: no offline copy: " + err));
   document.addEventListener("visibilitychange", () => { if (document.hidden) save(); });
 })();

@@ -66,11 +66,14 @@ export async function open(b, url, query = "") {
     if (text.startsWith("{\"frame\"")) {
       game.lines.push(text);
       game.trace.push(JSON.parse(text));
-    } else if (m.type() === "error") {
+    } else if (m.type() === "error" && !text.startsWith("Failed to load resource")) {
       game.errors.push(text);
     }
   });
   page.on("pageerror", (e) => game.errors.push(String(e)));
+  page.on("response", (r) => {
+    if (r.status() >= 400) game.errors.push(r.status() + " " + r.url());
+  });
   await page.goto(url + (query ? "?" + query : ""));
   return game;
 }

@@ -238,9 +238,10 @@ int main(int argc, char** argv) {
     world.web().opener = [](const std::string& url) {
         EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, url.c_str());
     };
+    // Taken before the launch room starts: the intro counts the launch in its first moment.
+    run->saves = saveState();
     world.start(startRoom);
     run->window.loadArt(world, run->game.art);
-    run->saves = saveState();
     run->due = Clock::now();
     // Runs for as long as the page is open: the run is never freed.
     emscripten_set_main_loop_arg(frameOrStop, run.release(), 0, false);
