@@ -57,9 +57,17 @@ export async function browser() {
 
 // A page of the game with its console collected: `trace` holds every trace
 // line (parsed), `lines` the raw trace lines, `errors` what the page reported.
-export async function open(b, url, query = "") {
-  const page = await b.newPage();
-  const game = { page, trace: [], lines: [], errors: [], logs: [] };
+// With `fresh`, in a browser context of its own: storage as on a first visit.
+export async function open(b, url, query = "", { fresh = false } = {}) {
+  const context = fresh ? await b.createBrowserContext() : null;
+  const page = await (context || b).newPage();
+  const game = {
+    page, trace: [], lines: [], errors: [], logs: [],
+    async close() {
+      await page.close();
+      await context?.close();
+    },
+  };
   page.on("console", (m) => {
     const text = m.text();
     game.logs.push(text);
