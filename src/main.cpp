@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     CLI::App app{"Pawplay: games for cats and for people around one tablet"};
     app.footer(kStatuses);
     rt::EngineOptions opt;
-    std::string frames, seed;
+    std::string frames, seed, positions, scale;
     std::vector<std::string> shots;
     app.add_flag("--headless", opt.headless, "run without a window (needs --frames)");
     app.add_option("--frames", frames, "stop after N frames");
@@ -95,7 +95,11 @@ int main(int argc, char** argv) {
     app.add_option("--input", opt.inputFile, "input script");
     app.add_option("--trace", opt.traceFile, "trace file ('-' for standard output)");
     app.add_flag("--trace-text", opt.traceText, "also trace the texts drawn");
+    app.add_option("--trace-positions", positions,
+                   "every N frames, trace each instance's kind, x and y");
     app.add_option("--screenshot", shots, "FRAME:FILE.png, a screenshot after that frame");
+    app.add_option("--scale", scale,
+                   "screenshots at this many pixels per canvas pixel, 1 to 4 (1)");
     app.add_flag("--stats", opt.stats, "print frames, time, instances and memory at exit");
     app.add_option("--record", opt.recordFile, "write the run's input as an input script");
     app.add_option("--export-sounds", opt.exportSounds, "write every sound as a WAV file and exit");
@@ -116,6 +120,17 @@ int main(int argc, char** argv) {
             return usageError("--seed wants a whole number of 0 or more, not " + rt::quoted(seed));
         opt.seed = value;
     }
+    if (!positions.empty()) {
+        if (!rt::readWhole(positions, opt.tracePositions, 1))
+            return usageError("--trace-positions wants a whole number of frames of 1 or more, "
+                              "not " +
+                              rt::quoted(positions));
+        if (opt.traceFile.empty())
+            return usageError("--trace-positions needs --trace FILE to write its events to");
+    }
+    if (!scale.empty() && (!rt::readReal(scale, opt.screenshotScale) || opt.screenshotScale < 1 ||
+                           opt.screenshotScale > 4))
+        return usageError("--scale wants a number from 1 to 4, not " + rt::quoted(scale));
     for (const std::string& s : shots) {
         const auto colon = s.find(':');
         long frame = 0;

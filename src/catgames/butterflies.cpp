@@ -9,6 +9,7 @@
 #include "runtime/world.h"
 #include "shell/catch_test.h"
 #include "shell/globals.h"
+#include "shell/hud.h"
 #include "shell/startup.h"
 
 namespace game {
@@ -63,9 +64,9 @@ void objController::onStep() {
 
 void objController::onDraw() {
     const Globals& g = G(*this);
-    world().drawText(font0, "Butterfly Touch : " + scoreText(g.current_score2), 400, 20, rt::kWhite,
-                     rt::HAlign::Left, rt::VAlign::Top);
-    world().drawText(font0, "Lives : ", 50, 20, rt::kWhite, rt::HAlign::Left, rt::VAlign::Top);
+    drawHudText(world(), font0, "Butterfly Touch : " + scoreText(g.current_score2), 400, 20,
+                rt::kWhite, rt::HAlign::Left, rt::VAlign::Top);
+    drawHudText(world(), font0, "Lives : ", 50, 20, rt::kWhite, rt::HAlign::Left, rt::VAlign::Top);
     // The icons' row is laid out by their top-left corners, so that the first
     // cat sits after the label rather than on it, whatever the icon's origin.
     const rt::Sprite& icon = rt::sprites().get("sprLivesCat");

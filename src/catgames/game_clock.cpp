@@ -5,6 +5,7 @@
 #include "catgames/results.h"
 #include "content/tables.h"
 #include "runtime/world.h"
+#include "shell/hud.h"
 #include "shell/startup.h"
 
 namespace game {
@@ -86,10 +87,10 @@ template <int N> void GameClock<N>::onDraw() {
     const ClockRow& row = kClocks[N];
     show_minutes = twoDigits(minutes);
     show_seconds = twoDigits(seconds);
-    w.drawText(font0, "Time: " + show_minutes + ":" + show_seconds, w.viewX + row.timeX,
-               w.viewY + row.timeY, rt::kWhite, rt::HAlign::Left, rt::VAlign::Top);
-    w.drawText(font0, "Score:" + scoreText(G(w).*row.score), row.scoreX, row.scoreY, rt::kWhite,
-               rt::HAlign::Left, rt::VAlign::Top);
+    drawHudText(w, font0, "Time: " + show_minutes + ":" + show_seconds, w.viewX + row.timeX,
+                w.viewY + row.timeY, rt::kWhite, rt::HAlign::Left, rt::VAlign::Top);
+    drawHudText(w, font0, "Score:" + scoreText(G(w).*row.score), row.scoreX, row.scoreY, rt::kWhite,
+                rt::HAlign::Left, rt::VAlign::Top);
 }
 
 template struct GameClock<0>;

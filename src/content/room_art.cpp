@@ -6,19 +6,37 @@
 // the rating prompt), which are not made before the room is entered.
 // tests/content/room_art_test.cpp plays every room at random and checks that
 // nothing drawn is missing here, and nothing of the second list is drawn in
-// a room's first seconds.
+// a room's first seconds. The last list names the pictures a room draws
+// larger than the sprite table's size, with the largest scale each reaches,
+// so that their art is made sharp for it; the same test checks that nothing
+// is drawn larger than the table says.
 
 #include "content/tables.h"
 
 namespace game {
 namespace {
+// The celebration cats (the record and level-complete cat, the party cat)
+// grow by 0.03 a frame for 60 frames from scale 1; every later pulse is
+// smaller than the first.
+constexpr double kCatPulseTop = 1 + 60 * 0.03;
+const std::vector<rt::GrownSprite> kRecordCat{{"sprCatVictory", kCatPulseTop}};
+// A record's stars grow by 0.2 a frame for the 10 frames they live.
+const std::vector<rt::GrownSprite> kRecord{{"sprCatVictory", kCatPulseTop},
+                                           {"sprStar", 1 + 10 * 0.2}};
+// The play-time marker pulses between 1 and 1.1.
+const std::vector<rt::GrownSprite> kPlayTimeMarker{{"sprSelectSmall", 1.1}};
+// The match result's signs pulse from 1 to 1.2.
+const std::vector<rt::GrownSprite> kResultSigns{{"sprWinner", 1.2}, {"sprDraw", 1.2}};
+
 // The four wave levels draw the same kinds over their own backdrops.
 rt::RoomArt waveLevel(const char* room, const char* backdrop, const char* next) {
-    return {room,
-            {backdrop, "sprGame4fg", "sprFg1", "sprGame4Control", "sprMouseGame4", "sprMouseGame4b",
-             "sprMouseHard", "sprSmoke2"},
-            {"sprCatVictory", "sprNext", "sprLevelComplete", "sprEnding", "sprShare"},
-            {next, "rmGame4Select", "rmSelect"}};
+    return {
+        room,
+        {backdrop, "sprGame4fg", "sprFg1", "sprGame4Control", "sprMouseGame4", "sprMouseGame4b",
+         "sprMouseHard", "sprSmoke2"},
+        {"sprHouseDamage", "sprCatVictory", "sprNext", "sprLevelComplete", "sprEnding", "sprShare"},
+        {next, "rmGame4Select", "rmSelect"},
+        kRecordCat};
 }
 } // namespace
 
@@ -45,29 +63,35 @@ const rt::ArtPlan& roomArt() {
             {"rmGame1menu",
              {"sprBackGame1menu", "sprPlayTime", "sprSelectSmall"},
              {},
-             {"rmGame1", "rmSelect"}},
+             {"rmGame1", "rmSelect"},
+             kPlayTimeMarker},
             {"rmGame1",
              {"sprBackGame1", "sprMouse", "sprMouseBlack", "sprSmoke"},
              {"sprTable1", "sprOptions", "sprYes", "sprNo", "sprStar", "sprCatVictory"},
-             {"rmSelect"}},
+             {"rmSelect"},
+             kRecord},
             {"rmGame2",
              {"sprBackGame2", "sprLivesCat", "sprVlinder1", "sprVlinder2", "sprVlinder3",
               "sprVlinder4", "sprVlinderWeg", "sprWolk"},
              {"sprTable2", "sprOptions", "sprYes", "sprNo", "sprStar", "sprCatVictory"},
-             {"rmSelect"}},
+             {"rmSelect"},
+             kRecord},
             {"rmGame3menu",
              {"sprBackGame3menu", "sprLaserdotDrift", "sprLaserdotSmall", "sprPlayTime",
               "sprSelectSmall"},
              {},
-             {"rmGame3", "rmGame3big", "rmSelect"}},
+             {"rmGame3", "rmGame3big", "rmSelect"},
+             kPlayTimeMarker},
             {"rmGame3",
              {"sprBackGame3", "sprLaserdotGame", "sprLaserdotDrift", "sprLightEnd"},
              {"sprTable3", "sprOptions", "sprYes", "sprNo", "sprStar", "sprCatVictory"},
-             {"rmSelect"}},
+             {"rmSelect"},
+             kRecord},
             {"rmGame3big",
              {"sprBackGame3big", "sprLaserdot", "sprLaserdotDrift", "sprLightEnd"},
              {"sprTable3", "sprOptions", "sprYes", "sprNo", "sprStar", "sprCatVictory"},
-             {"rmSelect"}},
+             {"rmSelect"},
+             kRecord},
             {"rmGame4Select",
              {"sprBackGame4Select", "sprLevelButton"},
              {},
@@ -81,8 +105,9 @@ const rt::ArtPlan& roomArt() {
              {"sprBackGame4lvl5", "sprGame4fg", "sprFg1", "sprGame4Control", "sprRobotCat",
               "sprRobotEar", "sprRocket", "sprRocket1", "sprRocketEyes", "sprCatBlink", "sprSmoke1",
               "sprSmokeWit", "sprSmokeYellow"},
-             {"sprCatVictory", "sprGameComplete", "sprEnding", "sprShare"},
-             {"rmCatParty", "rmGame4Select", "rmSelect"}},
+             {"sprHouseDamage", "sprCatVictory", "sprGameComplete", "sprEnding", "sprShare"},
+             {"rmCatParty", "rmGame4Select", "rmSelect"},
+             kRecordCat},
             {"rmGameSelect",
              {"sprBackGameSelect", "sprGameSelect"},
              {},
@@ -92,10 +117,11 @@ const rt::ArtPlan& roomArt() {
              {"sprBackFootball", "sprPitchEdge", "sprGoal", "sprDirt", "sprFootballPixel",
               "sprCat1", "sprCat1run", "sprCat2", "sprCat2run", "sprCat3run", "sprFplayer3",
               "sprFplayer4", "sprFplayer4run", "sprPlayer1", "sprPlayer2", "sprPlayer3F",
-              "sprPlayer4F"},
+              "sprPlayer4F", "sprAimRed", "sprAimBlue"},
              {"sprPlayer1Party", "sprPlayer2Party", "sprPlayer3Party", "sprPlayer4Party",
               "sprWinner", "sprWinnerStar", "sprDraw", "sprPixelGoalBlue", "sprPixelGoalRed"},
-             {"rmSelect"}},
+             {"rmSelect"},
+             kResultSigns},
             {"rmHandMenu", {"sprBackHandMenu"}, {}, {"rmHandGrab", "rmSelect"}},
             {"rmHandGrab",
              {"sprBackHandGrab", "sprGnome", "sprBomb", "sprBomb2", "sprPlayer1", "sprPlayer2",
@@ -103,11 +129,13 @@ const rt::ArtPlan& roomArt() {
               "sprZplayer4"},
              {"sprZplayer1Win", "sprZplayer2Win", "sprZplayer3Win", "sprZplayer4Win", "sprWinner",
               "sprWinnerStar"},
-             {"rmSelect"}},
+             {"rmSelect"},
+             {{"sprWinner", 1.2}}},
             {"rmCatParty",
              {"sprBackCatParty", "sprBalloon1", "sprBalloon2", "sprBalloon3", "sprIntro"},
              {},
-             {"rmSelect"}},
+             {"rmSelect"},
+             {{"sprIntro", kCatPulseTop}}},
         }};
     return plan;
 }

@@ -12,6 +12,8 @@ const rt::SpriteDef kDefenceSprites[] = {
     {"sprLevelButton", 7, 180, 180, kCentre, 10},
     // The house (a look per level) and the foreground at the level's two edges.
     {"sprGame4Control", 5, 200, 200},
+    // Drawn over the house as its integrity falls: cracked, broken, fallen.
+    {"sprHouseDamage", 3, 200, 200},
     {"sprGame4fg", 5, 240, 768, rt::SpriteDef::TopLeft},
     {"sprFg1", 5, 240, 768, rt::SpriteDef::TopRight},
     // Attackers and their puff.

@@ -31,6 +31,9 @@ const rt::SpriteDef kPartySprites[] = {
     {"sprPixelGoalRed", 2, 380, 140},
     {"sprGoalPixel", 4, 200, 100},
     {"sprDirt", 1, 70, 70},
+    // Where a spinning cat faces, in its team's colour.
+    {"sprAimRed", 1, 48, 40},
+    {"sprAimBlue", 1, 48, 40},
     {"sprPlayer1Party", 4, 280, 280},
     {"sprPlayer2Party", 4, 280, 280},
     {"sprPlayer3Party", 4, 280, 280},

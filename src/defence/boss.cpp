@@ -65,10 +65,10 @@ void objSpawnerLvl5::onBeginStep() {
 void objSpawnerLvl5::onDraw() {
     rt::World& w = world();
     const double half = w.roomDef().width / 2.0;
-    w.drawText(font0, "Robot Cat : " + scoreText(hp) + "%", half + 280, 8, rt::kWhite,
-               rt::HAlign::Left, rt::VAlign::Top);
-    w.drawText(font0, "House integrity : " + scoreText(baseHP) + "%", half + 8, 8, rt::kWhite,
-               rt::HAlign::Left, rt::VAlign::Top);
+    drawHudText(w, font0, "Robot Cat : " + scoreText(hp) + "%", half + 280, 8, rt::kWhite,
+                rt::HAlign::Left, rt::VAlign::Top);
+    drawHudText(w, font0, "House integrity : " + scoreText(baseHP) + "%", half + 8, 8, rt::kWhite,
+                rt::HAlign::Left, rt::VAlign::Top);
 }
 
 // ---- the robot cat and its figure ------------------------------------------------

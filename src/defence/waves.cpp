@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "content/tables.h"
+#include "defence/boss.h"
 #include "defence/level_select.h"
 #include "defence/outcomes.h"
 #include "runtime/real.h"
@@ -53,10 +54,10 @@ void lossTest(rt::Instance& controller) {
 void drawHud(rt::World& w, double wave) {
     const objGame4Control* house = w.first<objGame4Control>();
     const double half = w.roomDef().width / 2.0;
-    w.drawText(font0, "Wave : " + scoreText(wave), half + 280, 8, rt::kWhite, rt::HAlign::Left,
-               rt::VAlign::Top);
-    w.drawText(font0, "House integrity : " + scoreText(house ? house->baseHP : 0) + "%", half + 8,
-               8, rt::kWhite, rt::HAlign::Left, rt::VAlign::Top);
+    drawHudText(w, font0, "Wave : " + scoreText(wave), half + 280, 8, rt::kWhite, rt::HAlign::Left,
+                rt::VAlign::Top);
+    drawHudText(w, font0, "House integrity : " + scoreText(house ? house->baseHP : 0) + "%",
+                half + 8, 8, rt::kWhite, rt::HAlign::Left, rt::VAlign::Top);
 }
 
 void winLevel(rt::Instance& controller, const char* key) {
@@ -68,6 +69,33 @@ void winLevel(rt::Instance& controller, const char* key) {
 }
 
 } // namespace
+
+// ---- the house ----------------------------------------------------------------------
+
+int houseDamageStep(double integrity) {
+    if (integrity >= 100) return 0;
+    if (integrity > 50) return 1;
+    if (integrity > 0) return 2;
+    return 3;
+}
+
+// The boss fight keeps the house's integrity itself, and its controller goes
+// at the start of the frame after the deciding arrival: what it counted at
+// the end of its last frame is what the house goes on showing.
+void objGame4Control::onEndStep() {
+    if (const objSpawnerLvl5* fight = world().first<objSpawnerLvl5>()) {
+        fightIntegrity_ = fight->baseHP;
+        inFight_ = true;
+    }
+}
+
+void objGame4Control::onDraw() {
+    drawSelf();
+    const int step = houseDamageStep(inFight_ ? fightIntegrity_ : baseHP);
+    if (step > 0)
+        world().drawSprite(rt::sprites().get("sprHouseDamage"), step - 1, x, y, xscale, yscale,
+                           angle, tint, alpha);
+}
 
 // ---- attackers -------------------------------------------------------------------
 

@@ -17,6 +17,10 @@ inline constexpr int kDepthHud = -60;
 inline constexpr double kArrivalDamage = 35;
 
 // The house. Its integrity is a whole number in percent and is not clamped.
+// It shows its damage: cracks and a cracked pane after the first arrival, a
+// boarded window and a hole in the roof after the second, and a smoking ruin
+// once it has fallen. On the boss level the fight's own count of the house's
+// integrity is what it shows.
 struct objGame4Control : rt::Instance {
     double baseHP = 100;
     objGame4Control() { setSprite("sprGame4Control"); }
@@ -24,7 +28,17 @@ struct objGame4Control : rt::Instance {
         baseHP = 100;
         imageSpeed = 0;
     }
+    void onEndStep() override;
+    void onDraw() override;
+
+  private:
+    double fightIntegrity_ = 100;
+    bool inFight_ = false;
 };
+
+// Which damage the house shows at an integrity: 0 none, 1 cracked, 2 broken,
+// 3 fallen. Each arrival on a wave level shows one step more (100, 65, 30, -5).
+int houseDamageStep(double integrity);
 
 // The attackers: a normal mouse in one of two looks, and the hard mouse.
 struct AttackerRow {

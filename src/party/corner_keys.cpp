@@ -31,8 +31,8 @@ template <int N> void PlayerScore<N>::onCreate() {
 }
 
 template <int N> void PlayerScore<N>::onDraw() {
-    world().drawText(fontPaintball, scoreText(G(*this).*kSeats[N].score), x, y, kSeats[N].colour,
-                     rt::HAlign::Center, rt::VAlign::Top, type == 1);
+    drawHudText(world(), fontPaintball, scoreText(G(*this).*kSeats[N].score), x, y,
+                kSeats[N].colour, rt::HAlign::Center, rt::VAlign::Top, type == 1);
 }
 
 template struct CornerButton<0>;

@@ -7,6 +7,7 @@
 #include "party/match_result.h"
 #include "runtime/physics.h"
 #include "runtime/real.h"
+#include "runtime/sprite.h"
 #include "runtime/world.h"
 #include "shell/globals.h"
 #include "shell/hud.h"
@@ -126,8 +127,8 @@ template <int N> void FootballClock<N>::onDraw() {
     // second is that second.
     const int s = static_cast<int>(std::floor(rt::snapWhole(seconds)));
     std::string text = scoreText(minutes) + ":" + (s < 10 ? "0" : "") + std::to_string(s);
-    world().drawText(fontPaintball, text, x, y, rt::kWhite, rt::HAlign::Center, rt::VAlign::Top,
-                     kFootballClocks[N].turned);
+    drawHudText(world(), fontPaintball, text, x, y, rt::kWhite, rt::HAlign::Center, rt::VAlign::Top,
+                kFootballClocks[N].turned);
 }
 
 template <int N> void FootballClock<N>::onRoomEnd() {
@@ -147,7 +148,9 @@ template <int N> void FootballCat<N>::onCreate() {
     d.radius = kCatRadius;
     d.density = kCatDensity;
     d.friction = 0.3;
-    d.restitution = 0.2;
+    // No bounce of its own: a cat stops flush against the edge (against the
+    // ball, the ball's bounce counts).
+    d.restitution = 0;
     d.linearDamping = kCatDamping;
     d.angularDamping = 4;
     body = physicsOf(*this).create(d, kind(), this);
@@ -198,8 +201,22 @@ template <int N> void FootballCat<N>::onCollision(rt::Instance& other) {
     if (other.kind() == rt::kindOf<objFootballPixel>()) {
         if (!w.sound().isPlaying("sfxBall")) w.sound().play("sfxBall");
     } else if (other.kind() == rt::kindOf<objFootballWall>()) {
-        if (!w.sound().isPlaying("sfxHitFootball")) w.sound().play("sfxHitFootball");
+        // Only a bump: a cat that stays against the edge, or slides from one
+        // piece of it onto the next, is quiet.
+        const bool begins = w.frame() - lastOnEdge_ > kClearOfEdge;
+        lastOnEdge_ = w.frame();
+        if (begins && !w.sound().isPlaying("sfxHitFootball")) w.sound().play("sfxHitFootball");
     }
+}
+
+template <int N> void FootballCat<N>::onDraw() {
+    // The mark lies on the grass ahead of the spinning cat, under it.
+    if (play == 1 && body >= 0 && !world().input().keyHeld(kCats[N].key)) {
+        const rt::Vec2 f = physicsOf(*this).facing(body);
+        world().drawSprite(rt::sprites().get(kCats[N].aimMark), 0, x + f.x * kAimMarkReach,
+                           y + f.y * kAimMarkReach, 1, 1, angle);
+    }
+    drawSelf();
 }
 
 template struct FootballCat<0>;
@@ -216,9 +233,9 @@ void objFootballPixel::onCreate() {
     d.y = y;
     d.radius = kBallRadius;
     d.density = kBallDensity;
+    d.linearDamping = kBallDamping;
     d.friction = 0.2;
     d.restitution = kBallBounce;
-    d.linearDamping = kBallDamping;
     d.angularDamping = 1;
     d.bullet = true;
     body = physicsOf(*this).create(d, kind(), this);
@@ -350,13 +367,15 @@ void startPitch(rt::World& w) {
     ph.allowContact(ball, rt::kindOf<objGoal>());
     ph.allowContact(ball, wall);
     for (objFootballWall* edge : w.all<objFootballWall>()) {
-        const rt::Rect b = edge->box();
+        // A block of 100 px stood at its centre, scaled and turned to the
+        // piece of edge it stands for.
         rt::BodyDesc d;
         d.type = rt::BodyType::Static;
-        d.x = (b.left + b.right) / 2;
-        d.y = (b.top + b.bottom) / 2;
-        d.width = b.right - b.left;
-        d.height = b.bottom - b.top;
+        d.x = edge->x;
+        d.y = edge->y;
+        d.width = 100 * edge->xscale;
+        d.height = 100 * edge->yscale;
+        d.rotation = -edge->angle;
         d.friction = 0.1;
         edge->body = ph.create(d, edge->kind(), edge);
     }

@@ -10,15 +10,34 @@
 namespace game {
 
 // The feel of the pitch, in the physics world's units at 32 pixels a metre.
-// A cat is a disc of 30 px and about 40 kg: the dash of 800 starts it at
-// 20 m/s, and the running force of 1200 against a damping of 2 holds it near
-// 15 m/s, so a dash with the key held crosses half the pitch in about a
-// second. The ball weighs 1.3 kg, bounces and rolls out within a few seconds.
-inline constexpr double kCatRadius = 30, kCatDensity = 14.5, kCatDamping = 2;
-inline constexpr double kBallRadius = 20, kBallDensity = 1, kBallDamping = 0.8;
+// A cat is a disc of 30 px and 25 kg. The dash of 800 throws it off at
+// 32 m/s, and the running force of 1200 against a damping of 4 holds it near
+// 12 m/s: a press is a leap of well over twice the running speed, worn off
+// in a quarter of a second, which carries the cat about 150 px further than
+// running would. (The leap over the run is two thirds of the damping,
+// whatever the weight; the weight then sets the running speed.) A dash with
+// the key held crosses half the pitch in about a second.
+// The ball is a light one of 50 g: whatever hits it, a cat of 25 kg throws it
+// off at up to about one and a half times its own speed, and the nudge of
+// 0.1 off an edge starts it at 2 m/s, so that a ball come to rest against an
+// edge or in a nook rolls 100 px or more back onto the pitch. With a damping
+// of 0.6 a ball run into rolls on, off the edges, for a few seconds.
+inline constexpr double kCatRadius = 30, kCatDensity = 9, kCatDamping = 4;
+inline constexpr double kBallRadius = 20, kBallDensity = 0.04, kBallDamping = 0.6;
 inline constexpr double kBallBounce = 0.6;
 inline constexpr double kDashImpulse = 800, kRunForce = 1200, kNudge = 0.1;
 inline constexpr double kTurnPerFrame = 7; // degrees while the key is up
+// While its key is up, a cat shows where it faces: a mark in its team's
+// colour this far ahead of its middle, beyond its whiskers.
+inline constexpr double kAimMarkReach = 66;
+// Frames a cat must be clear of the edge before touching it again is a bump.
+inline constexpr long kClearOfEdge = 3;
+
+// The walls that close off the corner keys (the room's layout): from each key
+// square's inner corner a slanted face runs out to the end edge, ending this
+// far beyond the square, and one to the side edge, ending short of the goal
+// mouth (its posts stand 85 px either side of the middle).
+inline constexpr double kCornerAlongEnd = 160, kCornerAlongSide = 40, kCornerDepth = 120;
 
 // The match controller and the second clock: one design.
 struct ClockRow {
@@ -58,16 +77,17 @@ struct CatRow {
     const char* stand;    // the sprite after the key is let go
     const char* runSound; // shared by the two cats of a team
     double pitch;
+    const char* aimMark; // in the team's colour
 };
 inline constexpr CatRow kCats[] = {
     {"objFootball1", rt::Key::U, true, false, kTurnPerFrame, "sprCat1run", 0.5, "sprCat1",
-     "sfxRun2", 1.8},
+     "sfxRun2", 1.8, "sprAimRed"},
     {"objFootball2", rt::Key::I, false, false, -kTurnPerFrame, "sprCat2run", 0.2, "sprCat2",
-     "sfxRun1", 1.6},
+     "sfxRun1", 1.6, "sprAimBlue"},
     {"objFootball3", rt::Key::O, true, true, kTurnPerFrame, "sprCat3run", 0.3, "sprFplayer3",
-     "sfxRun2", 1.8},
+     "sfxRun2", 1.8, "sprAimRed"},
     {"objFootball4", rt::Key::P, false, true, -kTurnPerFrame, "sprFplayer4run", 0.2, "sprFplayer4",
-     "sfxRun1", 1.6},
+     "sfxRun1", 1.6, "sprAimBlue"},
 };
 
 template <int N> struct FootballCat : rt::Instance {
@@ -79,6 +99,14 @@ template <int N> struct FootballCat : rt::Instance {
     void onStep() override;
     void onEndStep() override;
     void onCollision(rt::Instance& other) override;
+    void onDraw() override;
+
+  private:
+    // The edge touches this cat in every frame it lies against it; the hit
+    // sound answers only a touch that begins after the cat has been clear of
+    // the edge for a few frames (a cat pressed against the edge may rock in
+    // and out of touch from one frame to the next: that is no new bump).
+    long lastOnEdge_ = -100; // the frame it last touched the edge
 };
 using objFootball1 = FootballCat<0>;
 using objFootball2 = FootballCat<1>;

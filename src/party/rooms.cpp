@@ -1,9 +1,13 @@
 #include "party/rooms.h"
 
+#include <cmath>
+#include <numbers>
+
 #include "party/corner_keys.h"
 #include "party/football.h"
 #include "party/match_result.h"
 #include "party/whack.h"
+#include "runtime/physics.h"
 #include "runtime/placement.h"
 #include "runtime/world.h"
 #include "shell/navigation.h"
@@ -47,6 +51,56 @@ void addPitchEdges(std::vector<rt::Placement>& placed) {
     edge(W + t / 2, H / 2, t, H);
 }
 
+// A slab of edge whose face on the pitch runs from `from` to `to`, `depth`
+// thick on the side away from the pitch: the walk from `from` to `to` keeps
+// the pitch on its right hand, seen on screen. Placed by its centre, turned
+// to lie along its face.
+void addSlab(std::vector<rt::Placement>& placed, rt::Vec2 from, rt::Vec2 to, double depth) {
+    const double dx = to.x - from.x, dy = to.y - from.y;
+    const double length = std::hypot(dx, dy);
+    const rt::Vec2 away{dy / length, -dx / length};
+    const double cx = (from.x + to.x) / 2 + away.x * depth / 2;
+    const double cy = (from.y + to.y) / 2 + away.y * depth / 2;
+    const double turned = std::atan2(dy, dx) * 180 / std::numbers::pi; // clockwise on screen
+    placed.push_back(at<objFootballWall>(cx, cy, [length, depth, turned](objFootballWall& e) {
+        e.xscale = length / 100;
+        e.yscale = depth / 100;
+        e.angle = -turned; // drawing angles turn counter-clockwise
+    }));
+}
+
+// The corner keys are no part of the pitch: each key square is walled off,
+// with two slanted faces from its inner corner out to the edges, so that a
+// ball or a cat that runs into a corner is turned back onto the pitch and
+// nothing comes to rest where a finger covers it. The faces along the top
+// and bottom edges slant far (the flatter the angle, the sooner a ball rolls
+// out); those towards the goal lines end short of the goal mouths.
+void addCornerWalls(std::vector<rt::Placement>& placed) {
+    constexpr double W = rt::kCanvasWidth, H = rt::kCanvasHeight;
+    for (const SeatRow& seat : kSeats) {
+        const rt::Rect& k = seat.square;
+        const bool left = k.left <= 0, top = k.top <= 0;
+        const rt::Vec2 inner{left ? k.right : k.left, top ? k.bottom : k.top};
+        const rt::Vec2 onEnd{inner.x + (left ? kCornerAlongEnd : -kCornerAlongEnd), top ? 0 : H};
+        const rt::Vec2 onSide{left ? 0 : W, inner.y + (top ? kCornerAlongSide : -kCornerAlongSide)};
+        // Round the pitch clockwise: the top-left and bottom-right corners
+        // come from their side edge, the other two from their end edge.
+        if (left == top) {
+            addSlab(placed, onSide, inner, kCornerDepth);
+            addSlab(placed, inner, onEnd, kCornerDepth);
+        } else {
+            addSlab(placed, onEnd, inner, kCornerDepth);
+            addSlab(placed, inner, onSide, kCornerDepth);
+        }
+        // The key square itself, solid behind the two faces.
+        placed.push_back(at<objFootballWall>((k.left + k.right) / 2, (k.top + k.bottom) / 2,
+                                             [k](objFootballWall& e) {
+                                                 e.xscale = (k.right - k.left) / 100;
+                                                 e.yscale = (k.bottom - k.top) / 100;
+                                             }));
+    }
+}
+
 // The near side reads the upright clock and scores above the bottom edge,
 // the far side the turned ones below the top edge.
 std::vector<rt::Placement> footballPitch() {
@@ -66,6 +120,7 @@ std::vector<rt::Placement> footballPitch() {
         at<objP2Score>(632, 190, turned<objP2Score>()),
     };
     addPitchEdges(placed);
+    addCornerWalls(placed);
     addSeatsAndResult(placed);
     return placed;
 }

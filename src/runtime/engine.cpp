@@ -153,7 +153,10 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
     }
 
     std::unique_ptr<Trace> trace;
-    if (traceFile.file) trace = std::make_unique<Trace>(traceFile.file, opt.traceText);
+    if (traceFile.file) {
+        trace = std::make_unique<Trace>(traceFile.file, opt.traceText);
+        trace->setPositionsEvery(opt.tracePositions);
+    }
 
     const std::uint64_t seed = opt.seed ? *opt.seed : freshSeed();
     if (record) std::fprintf(record.get(), "# seed %llu\n", static_cast<unsigned long long>(seed));
@@ -189,7 +192,9 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
         auto shoot = [&](long frame) {
             const auto it = shots.find(frame);
             if (it == shots.end()) return false;
-            if (!snap) snap = std::make_unique<SoftwareCanvas>();
+            if (!snap) snap = std::make_unique<SoftwareCanvas>(opt.screenshotScale);
+            // A picture the room draws larger is made for its largest size, as in a window.
+            if (game.art) snap->canvas().growArt(artFor(*game.art, world.roomDef().name).grown);
             world.draw(snap->canvas());
             snap->finish();
             for (const std::string& file : it->second)
@@ -224,11 +229,11 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
     } else {
         Window window;
         // The launch room's own pictures start rasterising with the window.
-        std::vector<const Sprite*> firstArt;
+        ArtSets firstArt;
         if (game.art)
             firstArt =
-                artFor(*game.art, world.rooms().at(static_cast<std::size_t>(startRoom)).name).now;
-        if (!window.open(game.name, firstArt)) return 1;
+                artFor(*game.art, world.rooms().at(static_cast<std::size_t>(startRoom)).name);
+        if (!window.open(game.name, game.art ? &firstArt : nullptr)) return 1;
         world.web().opener = [](const std::string& url) { SDL_OpenURL(url.c_str()); };
         world.start(startRoom);
         window.loadArt(world, game.art);

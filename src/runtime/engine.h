@@ -45,7 +45,9 @@ struct EngineOptions {
     std::string inputFile;
     std::string traceFile; // "-" for standard output
     bool traceText = false;
+    long tracePositions = 0; // a "positions" event every this many frames; 0: none
     std::vector<std::pair<long, std::string>> screenshots;
+    double screenshotScale = 1; // window pixels per canvas pixel of the screenshots
     bool stats = false;
     std::string recordFile;
     std::string exportSounds;

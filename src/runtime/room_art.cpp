@@ -24,6 +24,10 @@ ArtSets artFor(const ArtPlan& plan, std::string_view room) {
     }
     for (const char* name : plan.everywhere) add(out.now, name);
     if (here)
+        for (const GrownSprite& g : here->grown)
+            if (const Sprite* s = sprites().find(g.sprite); s && g.largest > 1)
+                out.grown.push_back({s, g.largest});
+    if (here)
         for (const char* next : here->leadsTo)
             if (const RoomArt* there = findRoomArt(plan, next))
                 for (const char* name : there->sprites) add(out.soon, name);

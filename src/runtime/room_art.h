@@ -11,11 +11,20 @@
 
 namespace rt {
 
+// A picture that a room draws larger than the sprite table's size, and the
+// largest scale it reaches there: its art is made that large, so that it is
+// as sharp at the top of its growth as anything else on screen.
+struct GrownSprite {
+    const char* sprite;
+    double largest;
+};
+
 struct RoomArt {
     const char* room;
     std::vector<const char*> sprites; // what the room may draw from its start, backdrop first
     std::vector<const char*> later;   // what it draws only some seconds after its start
     std::vector<const char*> leadsTo; // the rooms it can change to
+    std::vector<GrownSprite> grown = {};
 };
 
 struct ArtPlan {
@@ -25,10 +34,16 @@ struct ArtPlan {
 
 // The art to hold while `room` is on screen: `now` is the room's own (both
 // lists) and the plan's everywhere pictures, `soon` what the rooms it leads
-// to draw from their start (without those already in `now`). Names the
-// sprite table lacks are left out.
+// to draw from their start (without those already in `now`), `grown` the
+// pictures of `now` that the room draws larger than 1. Names the sprite table
+// lacks are left out.
+struct ArtGrowth {
+    const Sprite* sprite;
+    double largest;
+};
 struct ArtSets {
     std::vector<const Sprite*> now, soon;
+    std::vector<ArtGrowth> grown;
 };
 ArtSets artFor(const ArtPlan& plan, std::string_view room);
 

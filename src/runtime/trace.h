@@ -17,6 +17,13 @@ class Trace {
     // Writes to `out` (not owned). withText adds the "text" events.
     Trace(std::FILE* out, bool withText) : out_(out), text_(withText) {}
     bool withText() const { return text_; }
+    // Every this many frames a "positions" event lists each instance's kind
+    // and place, so that a test or a bug report can follow the ball and the
+    // cats; 0 writes none.
+    void setPositionsEvery(long frames) { positionsEvery_ = frames > 0 ? frames : 0; }
+    bool positionsDue(long frame) const {
+        return positionsEvery_ > 0 && frame % positionsEvery_ == 0;
+    }
     TraceEvent event(long frame, const char* name) const {
         TraceEvent e;
         e["frame"] = frame;
@@ -29,6 +36,7 @@ class Trace {
   private:
     std::FILE* out_;
     bool text_;
+    long positionsEvery_ = 0;
     std::string line_;
 };
 

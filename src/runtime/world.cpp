@@ -357,6 +357,21 @@ void World::step() {
     eachWith(kHasEndStep, [](Instance& in) { in.onEndStep(); });
     runAnimation();
     runTweens();
+    if (Trace* t = trace(); t && t->positionsDue(frame_)) tracePositions(*t);
+}
+
+void World::tracePositions(Trace& t) {
+    TraceEvent e = t.event(frame_, "positions");
+    TraceEvent list = TraceEvent::array();
+    for (const Instance* in : instances()) {
+        TraceEvent one;
+        one["kind"] = in->kindName();
+        one["x"] = in->x.get();
+        one["y"] = in->y.get();
+        list.push_back(std::move(one));
+    }
+    e["instances"] = std::move(list);
+    t.write(e);
 }
 
 void World::runTimers() {

@@ -239,6 +239,7 @@ class World {
     void runOutside();
     void runAnimation();
     void runTweens();
+    void tracePositions(Trace& t); // the "positions" event of this frame
     void runPhysicsTouches();
     const std::vector<Instance*>* list(KindId kind) const;
     template <class F> void each(F&& f) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <fstream>
 #include <map>
 #include <random>
 #include <set>
@@ -12,8 +15,11 @@
 
 #include "catgames/monkey_paws.h"
 #include "content/tables.h"
+#include "party/whack.h"
 #include "runtime/canvas.h"
+#include "runtime/font.h"
 #include "runtime/room_art.h"
+#include "shell/cat_victory.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -22,12 +28,19 @@ using testing_support::Game;
 using testing_support::MonkeyPaws;
 using testing_support::TempDir;
 
-// Notes the name of every sprite drawn on it.
+// Notes the name of every sprite drawn on it, and the largest scale each is
+// drawn at.
 class RecordingCanvas final : public rt::Canvas {
   public:
     std::set<std::string>* into = nullptr;
+    std::map<std::string, double>* largest = nullptr;
     void begin(rt::Color) override {}
-    void sprite(const rt::SpriteDraw& d) override { into->insert(d.sprite->name); }
+    void sprite(const rt::SpriteDraw& d) override {
+        into->insert(d.sprite->name);
+        if (!largest) return;
+        double& most = (*largest)[d.sprite->name];
+        most = std::max({most, std::abs(d.xscale), std::abs(d.yscale)});
+    }
     void text(const rt::TextDraw&) override {}
     void rect(const rt::Rect&, rt::Color, double, bool) override {}
     void end() override {}
@@ -47,6 +60,18 @@ std::set<std::string> listedFor(const std::string& room, bool withLater) {
 // What a room draws in its first seconds must have been made before it came.
 constexpr int kEarlyFrames = 60;
 
+// How much larger than its pixels a picture may be drawn before it looks
+// soft; a little over 1 is the rounding of a real step.
+constexpr double kSharpEnough = 1.01;
+
+// The largest scale the table lets the room draw a sprite at.
+double grownFor(const std::string& room, const std::string& sprite) {
+    if (const rt::RoomArt* r = rt::findRoomArt(game::roomArt(), room))
+        for (const rt::GrownSprite& g : r->grown)
+            if (sprite == g.sprite) return g.largest;
+    return 1;
+}
+
 TEST(RoomArt, EveryRoomHasOneEntryOfKnownSpritesAndRooms) {
     game::registerContent();
     TempDir dir;
@@ -59,6 +84,14 @@ TEST(RoomArt, EveryRoomHasOneEntryOfKnownSpritesAndRooms) {
             EXPECT_NE(rt::sprites().find(s), nullptr) << r.room << " " << s;
         for (const char* next : r.leadsTo)
             EXPECT_GE(game.world().findRoom(next), 0) << r.room << " leads to " << next;
+        // A grown picture is one the room draws, and grows.
+        for (const rt::GrownSprite& g : r.grown) {
+            const bool drawn =
+                std::count(r.sprites.begin(), r.sprites.end(), std::string(g.sprite)) +
+                std::count(r.later.begin(), r.later.end(), std::string(g.sprite));
+            EXPECT_TRUE(drawn) << r.room << " grows " << g.sprite;
+            EXPECT_GT(g.largest, 1) << r.room << " " << g.sprite;
+        }
     }
     for (const char* s : game::roomArt().everywhere) EXPECT_NE(rt::sprites().find(s), nullptr) << s;
     for (const rt::RoomDef& def : game.world().rooms()) {
@@ -85,6 +118,7 @@ TEST_P(RoomArtPlay, WhatARoomDrawsAndWhereItLeadsIsInTheTable) {
         RecordingCanvas canvas;
         // The play goes on into whichever rooms it reaches; each is checked.
         std::map<std::string, std::set<std::string>> drawn, early;
+        std::map<std::string, std::map<std::string, double>> largest;
         int inRoom = 0;
         for (int f = 0; f < kFrames; ++f) {
             paws.move(game);
@@ -96,6 +130,7 @@ TEST_P(RoomArtPlay, WhatARoomDrawsAndWhereItLeadsIsInTheTable) {
             }
             const std::string here = game.world().roomDef().name;
             canvas.into = &(inRoom++ < kEarlyFrames ? early : drawn)[here];
+            canvas.largest = &largest[here];
             game.world().step();
             game.world().draw(canvas);
             game.world().endFrame();
@@ -116,6 +151,11 @@ TEST_P(RoomArtPlay, WhatARoomDrawsAndWhereItLeadsIsInTheTable) {
                         << room << " drew " << name << (later ? "" : " in its first seconds")
                         << " (seed " << seed << ")";
             }
+        for (const auto& [room, names] : largest)
+            for (const auto& [name, scale] : names)
+                EXPECT_LE(scale, grownFor(room, name) * kSharpEnough)
+                    << room << " drew " << name << " at scale " << scale << " (seed " << seed
+                    << ")";
     }
 }
 
@@ -149,6 +189,77 @@ TEST(RoomArt, ArtForHoldsTheRoomAndThenTheRoomsOneStepAwayOnce) {
         EXPECT_EQ(names(sets.now), c.now) << c.room;
         EXPECT_EQ(names(sets.soon), c.soon) << c.room;
     }
+}
+
+// The celebration cats grow by 0.03 a frame from scale 1 until their timer
+// of 60 turns them, and every later pulse stays below the first. The
+// level-complete cat is created in the level controller's event, before the
+// frame's every-frame events, so it grows in 60 frames, to 2.8; the party cat
+// is placed at the room's start and grows in frames 1 to 59, to 2.77. The
+// rooms make their art for 2.8.
+TEST(RoomArt, TheCelebrationCatsArtIsMadeForTheTopOfTheirPulse) {
+    const struct {
+        game::RoomId room;
+        const char* sprite;
+        double top;
+    } cases[] = {
+        {game::rmGame4lvl1, "sprCatVictory", 2.8},
+        {game::rmCatParty, "sprIntro", 2.77},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        Game game(dir.str(), 9);
+        game.startIn(c.room);
+        const std::string room = game.world().roomDef().name;
+        SCOPED_TRACE(room);
+        // Paws resting on the road catch every mouse and win the level.
+        game.down(0, 320, 450);
+        game.down(1, 620, 650);
+        game.down(2, 160, 520);
+        std::set<std::string> names;
+        std::map<std::string, double> largest;
+        RecordingCanvas canvas;
+        canvas.into = &names;
+        canvas.largest = &largest;
+        // Past the second pulse's top (the party room leaves after 300 frames).
+        for (int f = 0; f < 295 || (c.room != game::rmCatParty && f < 2000); ++f) {
+            game.world().step();
+            game.world().draw(canvas);
+            game.world().endFrame();
+        }
+        ASSERT_EQ(game.world().roomDef().name, room);
+        EXPECT_NEAR(largest[c.sprite], c.top, 1e-9);
+        EXPECT_GE(grownFor(room, c.sprite), 2.8 - 1e-9);
+    }
+}
+
+// Every gnome and bomb pops up at the controller's one place, so the lawn
+// shows one hole there and no others that nothing ever comes out of.
+TEST(RoomArt, TheWhackLawnShowsOneHoleWhereTheTargetsPopUp) {
+    game::registerContent();
+    TempDir dir;
+    Game game(dir.str());
+    game.startIn(game::rmHandGrab);
+    const game::objWhackControl* control = game.world().first<game::objWhackControl>();
+    ASSERT_NE(control, nullptr);
+    std::ifstream file(rt::assetDir() + "/art/sprBackHandGrab_0.svg");
+    ASSERT_TRUE(file) << "no lawn picture";
+    const std::string svg((std::istreambuf_iterator<char>(file)), {});
+    // A hole is a dark pit ringed by a mound; the pits are what can be counted.
+    auto attribute = [](const std::string& tag, const std::string& name) {
+        const std::size_t at = tag.find(" " + name + "=\"");
+        return at == std::string::npos ? std::string() : tag.substr(at + name.size() + 3, 12);
+    };
+    std::vector<std::pair<double, double>> pits;
+    for (std::size_t at = svg.find("<ellipse"); at != std::string::npos;
+         at = svg.find("<ellipse", at + 1)) {
+        const std::string tag = svg.substr(at, svg.find('>', at) - at);
+        if (attribute(tag, "fill").rfind("#2c1c12", 0) != 0) continue;
+        pits.push_back({std::stod(attribute(tag, "cx")), std::stod(attribute(tag, "cy"))});
+    }
+    ASSERT_EQ(pits.size(), 1u);
+    EXPECT_DOUBLE_EQ(pits[0].first, control->x);
+    EXPECT_DOUBLE_EQ(pits[0].second, control->y);
 }
 
 } // namespace

@@ -5,8 +5,11 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <numbers>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -183,6 +186,49 @@ TEST(Cli, BadInputGivesAClearMessageAndStatusTwo) {
     }
 }
 
+// Where each instance stands, every N frames: kick-off at frame 30, where
+// the cats, their keys up, turn once by 7 degrees clockwise; player 1 holds
+// U from frame 31, and its cat runs along its facing, 7 degrees clockwise
+// from straight down the screen.
+TEST(Cli, PositionsEveryNFramesFollowTheBallAndTheCats) {
+    TempDir dir;
+    {
+        std::ofstream s(dir.path() / "in.txt");
+        s << "31 key U down\n";
+    }
+    const Outcome r = run("--headless --room rmFootball --frames 40 --seed 5 --trace - "
+                          "--trace-positions 8 --input " +
+                              (dir.path() / "in.txt").string() + " --save-dir " + dir.str(),
+                          dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto trace = lines(r.out);
+    std::vector<long> frames;
+    std::map<long, std::map<std::string, std::vector<std::pair<double, double>>>> at;
+    for (const auto& e : trace) {
+        if (e.value("event", "") != "positions") continue;
+        const long f = e["frame"];
+        frames.push_back(f);
+        for (const auto& one : e["instances"])
+            at[f][one["kind"].get<std::string>()].push_back({one["x"], one["y"]});
+    }
+    EXPECT_EQ(frames, (std::vector<long>{8, 16, 24, 32, 40}));
+    using Spots = std::vector<std::pair<double, double>>;
+    for (const long f : frames) {
+        EXPECT_EQ(at[f]["objFootballPixel"], (Spots{{512, 384}})) << f;
+        EXPECT_EQ(at[f]["objFootball2"], (Spots{{608, 384}})) << "its key is up: it spins, " << f;
+    }
+    EXPECT_EQ(at[24]["objFootball1"], (Spots{{416, 384}})) << "before the kick-off";
+    ASSERT_EQ(at[40]["objFootball1"].size(), 1u);
+    const auto [x, y] = at[40]["objFootball1"][0];
+    EXPECT_GT(y, 384 + 60) << "ten frames of running";
+    EXPECT_NEAR(x, 416 - (y - 384) * std::tan(7 * std::numbers::pi / 180), 2);
+    // Every live instance is listed: the last sample agrees with the end's count.
+    ASSERT_EQ(trace.back().value("event", ""), "end");
+    std::map<std::string, int> listed;
+    for (const auto& [kind, spots] : at[40]) listed[kind] = static_cast<int>(spots.size());
+    EXPECT_EQ(listed, trace.back()["instances"].get<decltype(listed)>());
+}
+
 TEST(Cli, ScreenshotsAndStats) {
     TempDir dir;
     const std::string shot = (dir.path() / "select.png").string();
@@ -196,6 +242,34 @@ TEST(Cli, ScreenshotsAndStats) {
     EXPECT_EQ(std::string(magic + 1, 3), "PNG");
     EXPECT_NE(r.err.find("stats: frames 3"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("peak memory"), std::string::npos);
+}
+
+// The size a PNG file says it has, from its header.
+std::pair<int, int> pngSize(const std::string& file) {
+    std::ifstream png(file, std::ios::binary);
+    unsigned char head[24] = {};
+    png.read(reinterpret_cast<char*>(head), sizeof head);
+    auto word = [&head](int at) {
+        return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3];
+    };
+    return {word(16), word(20)};
+}
+
+TEST(Cli, ScreenshotsAtAPixelScaleHaveAsManyPixelsAsSuchAWindow) {
+    const struct {
+        const char* scale;
+        int w, h;
+    } cases[] = {{"", 1024, 768}, {"2", 2048, 1536}, {"1.5", 1536, 1152}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string shot = (dir.path() / "select.png").string();
+        const std::string scale = *c.scale ? std::string(" --scale ") + c.scale : "";
+        const Outcome r = run("--headless --room rmSelect --frames 2 --screenshot 2:" + shot +
+                                  scale + " --save-dir " + dir.str(),
+                              dir);
+        ASSERT_EQ(r.status, 0) << c.scale << ": " << r.err;
+        EXPECT_EQ(pngSize(shot), std::make_pair(c.w, c.h)) << c.scale;
+    }
 }
 
 TEST(Cli, ExportsEverySoundAsWav) {

@@ -2,6 +2,8 @@
 // Helpers for the party suites: corner keys by keyboard or by finger, the
 // texts a frame draws, and starting a party room with a player count.
 
+#include <cmath>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -39,10 +41,21 @@ class TextCanvas final : public rt::Canvas {
     std::vector<Text> texts;
 };
 
+// Each readout is drawn over an outline made of copies of its own text a
+// few pixels off; a text is the last of its copies.
 inline std::vector<TextCanvas::Text> textsOf(Game& game) {
     TextCanvas c;
     game.world().draw(c);
-    return c.texts;
+    std::vector<TextCanvas::Text> shown;
+    for (std::size_t i = 0; i < c.texts.size(); ++i) {
+        bool outline = false;
+        for (std::size_t j = i + 1; j < c.texts.size() && !outline; ++j)
+            outline = c.texts[j].text == c.texts[i].text &&
+                      std::abs(c.texts[j].x - c.texts[i].x) <= 5 &&
+                      std::abs(c.texts[j].y - c.texts[i].y) <= 5;
+        if (!outline) shown.push_back(c.texts[i]);
+    }
+    return shown;
 }
 
 } // namespace testing_support

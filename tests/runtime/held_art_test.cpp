@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pawplay.h"
+#include "runtime/font.h"
 #include "runtime/sdl/sdl_canvas.h"
 
 namespace {
@@ -145,6 +146,115 @@ TEST(HeldArt, WorkStartedBeforeTheCanvasIsKept) {
         for (const rt::Sprite* s : room) canvas.sprite({s, 0, 0, 0});
         EXPECT_EQ(rt::ArtLoader::rasterisedCount() - before, static_cast<int>(room.size()));
     }
+}
+
+// A picture a room draws larger is made at the largest scale it reaches there,
+// times the art scale, while the room is on screen; ahead of its room, and in
+// a room that draws it at its own size, it is made at its plain size.
+TEST(HeldArt, AGrownPictureIsMadeForItsLargestScaleOnlyInTheRoomThatGrowsIt) {
+    const rt::Sprite &cat = sprite("sprCatVictory"), &back = sprite("sprBackGame4lvl1");
+    const rt::Sprite& party = sprite("sprIntro");
+    SoftwareCanvas sc;
+    rt::SdlCanvas& canvas = sc.canvas();
+    canvas.startArtWorkers(2, 4);
+    canvas.setArtScale(2);
+    // The level: its cat grows to 2.8; the party room ahead grows its own.
+    canvas.holdArt({&back, &cat}, {&party}, {{&cat, 2.8}});
+    ASSERT_TRUE(settle(canvas));
+    EXPECT_EQ(canvas.heldSize(cat, 0), std::make_pair(1232, 1232)) << "220 x 2.8 x 2";
+    EXPECT_EQ(canvas.heldSize(back, 0), std::make_pair(2048, 1536));
+    EXPECT_EQ(canvas.heldSize(party, 0), std::make_pair(520, 360)) << "ahead: canvas size";
+
+    canvas.holdArt({&party}, {}, {{&party, 2.8}});
+    ASSERT_TRUE(settle(canvas));
+    EXPECT_EQ(canvas.heldSize(party, 0), std::make_pair(2912, 2016)) << "520 x 360 x 2.8 x 2";
+    EXPECT_EQ(canvas.heldBytes(), std::size_t(2912) * 2016 * 4);
+
+    // The intro draws the same picture at its own size.
+    canvas.holdArt({&party}, {});
+    ASSERT_TRUE(settle(canvas));
+    EXPECT_EQ(canvas.heldSize(party, 0), std::make_pair(1040, 720));
+}
+
+// Without workers (headless screenshots) a picture made before its room grew
+// it is made again at the grown size when it is next drawn.
+TEST(HeldArt, WithoutWorkersAPictureIsMadeAgainWhenItsGrowthChanges) {
+    const rt::Sprite& party = sprite("sprIntro");
+    SoftwareCanvas sc(1.5);
+    rt::SdlCanvas& canvas = sc.canvas();
+    canvas.sprite({&party, 0, 512, 384});
+    EXPECT_EQ(canvas.heldSize(party, 0), std::make_pair(780, 540));
+    canvas.growArt({{&party, 2}});
+    canvas.sprite({&party, 0, 512, 384, 2, 2});
+    EXPECT_EQ(canvas.heldSize(party, 0), std::make_pair(1560, 1080));
+    canvas.growArt({});
+    canvas.sprite({&party, 0, 512, 384});
+    EXPECT_EQ(canvas.heldSize(party, 0), std::make_pair(780, 540));
+}
+
+TEST(HeldArt, NoPictureIsMadeLargerThanTheRendererTakesAndItKeepsItsShape) {
+    const rt::Sprite& party = sprite("sprIntro"); // 520 x 360
+    const struct {
+        double scale;
+        int largestSide, w, h;
+    } cases[] = {
+        {2.8 * 4, 0, 5824, 4032},    // no limit
+        {2.8 * 4, 4096, 4096, 2836}, // the width is the limit
+        {2.8 * 2, 4096, 2912, 2016}, // within it
+        {1, 100, 100, 69},           // small limits too
+    };
+    for (const auto& c : cases) {
+        const rt::ArtKey k = rt::artKey(party, 0, c.scale, c.largestSide);
+        EXPECT_EQ(std::make_pair(k.w, k.h), std::make_pair(c.w, c.h))
+            << c.scale << " within " << c.largestSide;
+    }
+}
+
+// Text is rendered with the canvas's pixels: at twice the scale its edges
+// are as narrow in window pixels as at the canvas's own size, not twice as
+// wide, and it stands in the same place.
+TEST(HeldArt, TextAtTheArtScaleIsAsSharpAndInTheSamePlace) {
+    game::registerContent();
+    // Mean width, in pixels, of the soft edge where a scanline enters or
+    // leaves white ink on black, and the ink's box in canvas pixels.
+    struct Look {
+        double edge;
+        SDL_Rect box;
+    };
+    auto look = [](double scale) {
+        SoftwareCanvas sc(scale);
+        sc.canvas().begin(rt::Color{0, 0, 0});
+        rt::TextDraw t;
+        t.font = rt::fonts().id("font0");
+        t.text = "House integrity : 100%";
+        t.x = 100;
+        t.y = 100;
+        t.color = rt::Color{250, 250, 250};
+        sc.canvas().text(t);
+        sc.finish();
+        SDL_Surface* s = sc.surface();
+        long soft = 0, edges = 0;
+        for (int y = 0; y < s->h; ++y) {
+            const auto* row = static_cast<const std::uint32_t*>(s->pixels) + y * s->pitch / 4;
+            bool inSoft = false;
+            for (int x = 0; x < s->w; ++x) {
+                const int v = row[x] & 0xff;
+                const bool partial = v > 40 && v < 215;
+                soft += partial;
+                if (partial && !inSoft) ++edges;
+                inSoft = partial;
+            }
+        }
+        SDL_Rect box = inkBox(s);
+        box = {int(box.x / scale), int(box.y / scale), int(box.w / scale), int(box.h / scale)};
+        return Look{double(soft) / std::max(edges, 1L), box};
+    };
+    const Look one = look(1), two = look(2);
+    EXPECT_LT(two.edge, one.edge * 1.3) << "at 1x " << one.edge << ", at 2x " << two.edge;
+    EXPECT_NEAR(two.box.x, one.box.x, 2);
+    EXPECT_NEAR(two.box.y, one.box.y, 2);
+    EXPECT_NEAR(two.box.w, one.box.w, 4);
+    EXPECT_NEAR(two.box.h, one.box.h, 3);
 }
 
 } // namespace

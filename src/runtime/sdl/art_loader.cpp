@@ -14,7 +14,10 @@
 
 namespace rt {
 
-ArtKey artKey(const Sprite& s, int frame, double scale) {
+ArtKey artKey(const Sprite& s, int frame, double scale, int largestSide) {
+    if (largestSide > 0)
+        scale = std::min({scale, double(largestSide) / std::max(s.width, 1),
+                          double(largestSide) / std::max(s.height, 1)});
     auto side = [scale](int n) { return std::max(1, static_cast<int>(std::lround(n * scale))); };
     return {&s, frame, side(s.width), side(s.height)};
 }

@@ -26,8 +26,10 @@ struct ArtKey {
     bool operator==(const ArtKey&) const = default;
 };
 
-// The frame at the sprite table's size times `scale` (at least a pixel a side).
-ArtKey artKey(const Sprite& sprite, int frame, double scale = 1);
+// The frame at the sprite table's size times `scale` (at least a pixel a
+// side). With `largestSide`, a picture that would be wider or taller than
+// that (a renderer's largest texture) is made smaller, keeping its shape.
+ArtKey artKey(const Sprite& sprite, int frame, double scale = 1, int largestSide = 0);
 
 class ArtLoader {
   public:

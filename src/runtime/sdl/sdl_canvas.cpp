@@ -28,14 +28,25 @@ SdlCanvas::SdlCanvas(SDL_Renderer* renderer) : renderer_(renderer) {
     if (!TTF_WasInit() && TTF_Init() != 0)
         throw std::runtime_error(std::string("cannot start the font renderer: ") + TTF_GetError());
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    // A grown picture at a large window's scale can pass what a graphics
+    // card takes in one texture.
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) == 0)
+        largestTexture_ = std::min(info.max_texture_width, info.max_texture_height);
 }
 
 SdlCanvas::~SdlCanvas() {
     loader_.reset();
     for (auto& [key, p] : frames_) SDL_DestroyTexture(p.texture);
+    closeFonts();
+}
+
+void SdlCanvas::closeFonts() {
     for (auto& [key, t] : texts_) SDL_DestroyTexture(t.texture);
-    for (TTF_Font* f : fonts_)
+    texts_.clear();
+    for (TTF_Font*& f : fonts_)
         if (f) TTF_CloseFont(f);
+    fonts_.clear();
 }
 
 void SdlCanvas::begin(Color bg) {
@@ -98,10 +109,22 @@ void SdlCanvas::adopt(const ArtKey& key, SDL_Surface* surface) {
     p = {tex, key.w, key.h};
 }
 
+ArtKey SdlCanvas::keyNow(const Sprite& s, int frame) const {
+    const auto grown = growth_.find(&s);
+    const double growth = grown == growth_.end() ? 1.0 : grown->second;
+    return artKey(s, frame, artScale_ * growth, largestTexture_);
+}
+
+ArtKey SdlCanvas::keySoon(const Sprite& s, int frame) const {
+    // The rooms one step away are made no larger than the canvas: they are
+    // many, and the room on screen is made again at full size when it comes.
+    return artKey(s, frame, std::min(artScale_, 1.0), largestTexture_);
+}
+
 SDL_Texture* SdlCanvas::frameTexture(const Sprite& s, int frame) {
     if (auto it = frames_.find({&s, frame}); it != frames_.end()) return it->second.texture;
-    // Not made yet: at the size it is held at, else at the art scale.
-    ArtKey key = artKey(s, frame, artScale_);
+    // Not made yet: at the size it is held at, else as the room on screen needs it.
+    ArtKey key = keyNow(s, frame);
     if (const auto want = wantedIndex_.find({&s, frame}); want != wantedIndex_.end())
         key = wanted_[want->second];
     adopt(key, loader_ ? loader_->take(key) : ArtLoader::rasterise(key));
@@ -119,16 +142,30 @@ void SdlCanvas::startArtWorkers(int threads, int perFrame) {
 }
 
 void SdlCanvas::holdArt(const std::vector<const Sprite*>& now,
-                        const std::vector<const Sprite*>& soon) {
+                        const std::vector<const Sprite*>& soon,
+                        const std::vector<ArtGrowth>& grown) {
     heldAll_ = false;
     now_ = now;
     soon_ = soon;
+    growth_.clear();
+    for (const ArtGrowth& g : grown) growth_[g.sprite] = std::max(g.largest, 1.0);
+    settle();
+}
+
+void SdlCanvas::growArt(const std::vector<ArtGrowth>& grown) {
+    std::map<const Sprite*, double> growth;
+    for (const ArtGrowth& g : grown) growth[g.sprite] = std::max(g.largest, 1.0);
+    if (growth == growth_) return;
+    growth_ = std::move(growth);
     settle();
 }
 
 void SdlCanvas::setArtScale(double scale) {
     if (scale == artScale_) return;
     artScale_ = scale;
+    // Text is rendered anew at the new scale's pixel size.
+    closeFonts();
+    fontDpi_ = static_cast<unsigned>(std::lround(72 * scale));
     settle();
 }
 
@@ -140,16 +177,13 @@ void SdlCanvas::settle() {
             wanted_.push_back(key);
     };
     if (heldAll_) {
-        for (const auto& [id, p] : frames_) hold(artKey(*id.first, id.second, artScale_));
+        for (const auto& [id, p] : frames_) hold(keyNow(*id.first, id.second));
     } else {
         for (const Sprite* s : now_)
-            for (int f = 0; f < s->frames; ++f) hold(artKey(*s, f, artScale_));
-        // The rooms one step away are made no larger than the canvas: they
-        // are many, and the room on screen is made again at full size when
-        // it comes. A room just left is made smaller again in the background.
-        const double soonScale = std::min(artScale_, 1.0);
+            for (int f = 0; f < s->frames; ++f) hold(keyNow(*s, f));
+        // A room just left is made smaller again in the background.
         for (const Sprite* s : soon_)
-            for (int f = 0; f < s->frames; ++f) hold(artKey(*s, f, soonScale));
+            for (int f = 0; f < s->frames; ++f) hold(keySoon(*s, f));
         bool released = false;
         for (auto it = frames_.begin(); it != frames_.end();) {
             if (wantedIndex_.count(it->first)) {
@@ -162,9 +196,23 @@ void SdlCanvas::settle() {
         }
         if (released) trimMemory();
     }
+    // Without workers nothing is made ahead: a picture of another size is
+    // let go, and made again at the size wanted when it is next drawn.
+    if (!loader_) {
+        for (auto it = frames_.begin(); it != frames_.end();) {
+            const ArtKey& k = wanted_[wantedIndex_.at(it->first)];
+            if (it->second.w == k.w && it->second.h == k.h) {
+                ++it;
+                continue;
+            }
+            SDL_DestroyTexture(it->second.texture);
+            it = frames_.erase(it);
+        }
+        return;
+    }
     // Keeping every picture and holding none yet: nothing to ask for, and
     // nothing to call off of what the workers were given before.
-    if (!loader_ || (heldAll_ && wanted_.empty())) return;
+    if (heldAll_ && wanted_.empty()) return;
     std::vector<ArtKey> missing;
     for (const ArtKey& k : wanted_) {
         const auto have = frames_.find({k.sprite, k.frame});
@@ -203,7 +251,7 @@ TTF_Font* SdlCanvas::font(int id) {
     if (!f) {
         const FontDef& def = fonts().all()[static_cast<std::size_t>(id)];
         const std::string file = assetDir() + "/fonts/" + def.file;
-        f = TTF_OpenFont(file.c_str(), def.size);
+        f = TTF_OpenFontDPI(file.c_str(), def.size, fontDpi_, fontDpi_);
         if (!f) throw std::runtime_error("missing font: " + file + ": " + TTF_GetError());
     }
     return f;
@@ -268,7 +316,9 @@ void SdlCanvas::text(const TextDraw& d) {
     if (d.text.empty()) return;
     CachedText* t = textTexture(d.font, d.text, d.color);
     if (!t) return;
-    const double w = t->w * d.scale, h = t->h * d.scale;
+    // Canvas pixels per pixel of the text's texture.
+    const double unit = 72.0 / fontDpi_;
+    const double w = t->w * unit * d.scale, h = t->h * unit * d.scale;
     const double ax = d.halign == HAlign::Left ? 0 : (d.halign == HAlign::Center ? w / 2 : w);
     const double ay = d.valign == VAlign::Top ? 0 : (d.valign == VAlign::Middle ? h / 2 : h);
     auto blit = [&](SDL_Texture* tex, double dx, double dy, double alpha) {
@@ -306,14 +356,19 @@ void SdlCanvas::rect(const Rect& r, Color c, double alpha, bool filled) {
 
 namespace rt {
 
-SoftwareCanvas::SoftwareCanvas() {
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, kCanvasWidth, kCanvasHeight, 32, kCanvasFormat);
+SoftwareCanvas::SoftwareCanvas(double pixelScale) {
+    const int w = std::max(1, int(std::lround(kCanvasWidth * pixelScale)));
+    const int h = std::max(1, int(std::lround(kCanvasHeight * pixelScale)));
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, kCanvasFormat);
     renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
     if (!renderer_) {
         if (surface_) SDL_FreeSurface(surface_);
         throw std::runtime_error(std::string("cannot make a software renderer: ") + SDL_GetError());
     }
+    // Drawing stays in canvas pixels.
+    SDL_RenderSetScale(renderer_, float(w) / kCanvasWidth, float(h) / kCanvasHeight);
     canvas_ = std::make_unique<SdlCanvas>(renderer_);
+    canvas_->setArtScale(pixelScale);
 }
 
 SoftwareCanvas::~SoftwareCanvas() {

@@ -2,8 +2,9 @@
 // Draws a frame with an SDL renderer: the window's, or a software renderer on
 // a surface for headless screenshots. Art is loaded from SVG on first use at
 // the size the sprite table gives times the art scale (the window's pixels
-// per canvas pixel); drawing stays in canvas pixels whatever size a picture
-// was made at.
+// per canvas pixel), and a picture the room on screen draws larger, at the
+// largest scale it grows to as well; text is rendered at the art scale too.
+// Drawing stays in canvas pixels whatever size a picture was made at.
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "runtime/canvas.h"
+#include "runtime/room_art.h"
 #include "runtime/sdl/art_loader.h"
 
 namespace rt {
@@ -54,10 +56,16 @@ class SdlCanvas final : public Canvas {
     // when workers run; whatever is drawn without being held is made on the
     // spot, and let go at the next call. Until the first call every picture
     // made is kept.
-    void holdArt(const std::vector<const Sprite*>& now, const std::vector<const Sprite*>& soon);
-    // Pixels per canvas pixel of the art made from now on. Held pictures are
-    // made again at the new size in the background; the old ones draw until
-    // then.
+    // `grown`: pictures of `now` that the room draws larger than 1, made at
+    // the largest scale each reaches (the rooms ahead stay at canvas size).
+    void holdArt(const std::vector<const Sprite*>& now, const std::vector<const Sprite*>& soon,
+                 const std::vector<ArtGrowth>& grown = {});
+    // The same growth for a canvas that keeps every picture (holdArt() never
+    // called): pictures made at another size are made again.
+    void growArt(const std::vector<ArtGrowth>& grown);
+    // Pixels per canvas pixel of the art and text made from now on. Held
+    // pictures are made again at the new size in the background; the old
+    // ones draw until then.
     void setArtScale(double scale);
     double artScale() const { return artScale_; }
     // Frames that have a texture now, and their bytes (4 per pixel).
@@ -76,6 +84,9 @@ class SdlCanvas final : public Canvas {
         int w = 0, h = 0;
     };
     SDL_Texture* frameTexture(const Sprite& s, int frame);
+    // The size a frame is made at for the room on screen, or for the rooms ahead.
+    ArtKey keyNow(const Sprite& s, int frame) const;
+    ArtKey keySoon(const Sprite& s, int frame) const;
     void adopt(const ArtKey& key, SDL_Surface* surface);
     void settle();
     static void trimMemory();
@@ -87,6 +98,8 @@ class SdlCanvas final : public Canvas {
     std::unique_ptr<ArtLoader> loader_;
     int texturesPerFrame_ = 0;
     double artScale_ = 1;
+    int largestTexture_ = 0; // the renderer's largest texture side; 0: no limit
+    std::map<const Sprite*, double> growth_;
     std::map<FrameId, Picture> frames_;
     // Held frames and the size each should have, the room on screen first;
     // empty with heldAll_ until holdArt() is called.
@@ -95,7 +108,11 @@ class SdlCanvas final : public Canvas {
     std::vector<ArtKey> wanted_;
     std::map<FrameId, std::size_t> wantedIndex_;
     bool trimPending_ = false;
+    // Opened at the art scale's pixel size: a text's texture has the
+    // window's pixels and is drawn at its size in canvas pixels.
     std::vector<TTF_Font*> fonts_;
+    unsigned fontDpi_ = 72;
+    void closeFonts();
     struct CachedText {
         SDL_Texture* texture;
         int w, h;
@@ -111,9 +128,11 @@ namespace rt {
 
 // A canvas-sized surface drawn by SDL's software renderer: headless
 // screenshots, render tests and render benchmarks all draw through it.
+// At a pixel scale above 1 the surface has that many pixels per canvas
+// pixel, as a large window has, and the art is made to match.
 class SoftwareCanvas {
   public:
-    SoftwareCanvas();
+    explicit SoftwareCanvas(double pixelScale = 1);
     ~SoftwareCanvas();
     SoftwareCanvas(const SoftwareCanvas&) = delete;
     SoftwareCanvas& operator=(const SoftwareCanvas&) = delete;

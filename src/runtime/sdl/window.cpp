@@ -42,7 +42,7 @@ int artThreads() {
 }
 } // namespace
 
-bool Window::open(const std::string& title, const std::vector<const Sprite*>& first) {
+bool Window::open(const std::string& title, const ArtSets* first) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "pawplay: cannot open a window: %s\n", SDL_GetError());
         return false;
@@ -65,13 +65,17 @@ bool Window::open(const std::string& title, const std::vector<const Sprite*>& fi
     // Making the renderer takes tens of milliseconds; the first room's
     // pictures are rasterised meanwhile, at the window's pixel scale.
     std::unique_ptr<ArtLoader> early;
-    if (!first.empty() && artThreads() > 0) {
+    if (first && !first->now.empty() && artThreads() > 0) {
         int pw = 0, ph = 0;
         SDL_GetWindowSizeInPixels(window_, &pw, &ph);
         const double scale = pw > 0 && ph > 0 ? artScaleFor(pw, ph) : 1;
         std::vector<ArtKey> keys;
-        for (const Sprite* s : first)
-            for (int f = 0; s && f < s->frames; ++f) keys.push_back(artKey(*s, f, scale));
+        for (const Sprite* s : first->now) {
+            double growth = 1;
+            for (const ArtGrowth& g : first->grown)
+                if (g.sprite == s) growth = std::max(g.largest, 1.0);
+            for (int f = 0; s && f < s->frames; ++f) keys.push_back(artKey(*s, f, scale * growth));
+        }
         early = std::make_unique<ArtLoader>(artThreads());
         early->request(keys);
     }
@@ -148,7 +152,7 @@ void Window::holdRoomArt(const World& world) {
     if (!plan_) return;
     ArtSets sets = artFor(*plan_, world.roomDef().name);
     sets.now.push_back(&sprites().get(kReplayPaw));
-    canvas_->holdArt(sets.now, sets.soon);
+    canvas_->holdArt(sets.now, sets.soon, sets.grown);
 }
 
 void Window::attachAudio(Mixer& mixer) {

@@ -19,6 +19,7 @@
 namespace rt {
 
 struct ArtPlan;
+struct ArtSets;
 class AudioDevice;
 class FrameRecorder;
 class Mixer;
@@ -36,9 +37,10 @@ class Window {
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // `first`: the pictures the first room shows, rasterised on worker
-    // threads from before the renderer is made, which takes a while.
-    bool open(const std::string& title, const std::vector<const Sprite*>& first = {});
+    // `first`: the art the first room holds (its pictures and how large it
+    // draws them), rasterised on worker threads from before the renderer is
+    // made, which takes a while.
+    bool open(const std::string& title, const ArtSets* first = nullptr);
     void attachAudio(Mixer& mixer);
     // Starts rasterising the art on worker threads: the current room's, then
     // that of the rooms it leads to. With a plan, each room change lets go of

@@ -224,13 +224,13 @@ int main(int argc, char** argv) {
         if (startRoom < 0) return fail("there is no room called " + rt::quoted(room));
         if (run->game.directStart) run->game.directStart(world);
     }
-    std::vector<const rt::Sprite*> firstArt;
+    rt::ArtSets firstArt;
     if (run->game.art)
         firstArt =
-            rt::artFor(*run->game.art, world.rooms().at(static_cast<std::size_t>(startRoom)).name)
-                .now;
+            rt::artFor(*run->game.art, world.rooms().at(static_cast<std::size_t>(startRoom)).name);
     try {
-        if (!run->window.open(run->game.name, firstArt)) return fail("cannot draw in the page");
+        if (!run->window.open(run->game.name, run->game.art ? &firstArt : nullptr))
+            return fail("cannot draw in the page");
     } catch (const std::exception& e) {
         return fail(rt::oneLine(e.what()));
     }
