@@ -1,11 +1,14 @@
 // The browser build reads reals (input-script positions, saved numbers) with
-// its own from_chars; a replay must read every text to the same double, and
-// stop at the same character, as the desktop does.
+// its own from_chars and writes them (saves, recorded scripts) with its own
+// to_chars; a replay must read every text to the same double, stopping at the
+// same character, and a save must hold the same text, as on the desktop.
 
 #include <gtest/gtest.h>
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "runtime/web/charconv_real.h"
@@ -74,6 +77,66 @@ TEST(WebFromChars, RoundsCorrectlyAtTheEdgeOfTwoDoubles) {
     rt::web::fromCharsReal(above.data(), above.data() + above.size(), a);
     EXPECT_EQ(h, 1.0); // ties go to even
     EXPECT_EQ(a, std::nextafter(1.0, 2.0));
+}
+
+TEST(WebToChars, WritesAsTheDesktopLibraryDoes) {
+    struct Written {
+        double value;
+        const char* shortest; // the fewest digits, plain or with an exponent
+        const char* plain;
+    };
+    const Written cases[] = {
+        {7, "7", "7"},
+        {-3, "-3", "-3"},
+        {0, "0", "0"},
+        {-0.0, "-0", "-0"},
+        {2.5, "2.5", "2.5"},
+        {0.1, "0.1", "0.1"},
+        {1.0 / 3, "0.3333333333333333", "0.3333333333333333"},
+        {123456789, "123456789", "123456789"},
+        {1e20, "1e+20", "100000000000000000000"},
+        {1e23, "1e+23", "99999999999999991611392"}, // plain: the exact whole number
+        {0.0001, "1e-04", "0.0001"},
+        {0.00015, "0.00015", "0.00015"}, // plain on a tie with 1.5e-04
+        {0.00001, "1e-05", "0.00001"},
+        {1.5e300, "1.5e+300", nullptr},
+        {5e-324, "5e-324", nullptr},
+        {9007199254740993.0, "9007199254740992", "9007199254740992"},
+    };
+    for (const Written& c : cases) {
+        SCOPED_TRACE(c.shortest);
+        char ours[400], desktop[400];
+        const auto a = rt::web::toCharsReal(ours, ours + sizeof ours, c.value, false);
+        const auto b = std::to_chars(desktop, desktop + sizeof desktop, c.value);
+        EXPECT_EQ(std::string(ours, a.ptr), c.shortest);
+        EXPECT_EQ(std::string(ours, a.ptr), std::string(desktop, b.ptr));
+        if (!c.plain) continue;
+        const auto p = rt::web::toCharsReal(ours, ours + sizeof ours, c.value, true);
+        const auto q =
+            std::to_chars(desktop, desktop + sizeof desktop, c.value, std::chars_format::fixed);
+        EXPECT_EQ(std::string(ours, p.ptr), c.plain);
+        EXPECT_EQ(std::string(ours, p.ptr), std::string(desktop, q.ptr));
+    }
+}
+
+TEST(WebToChars, EveryWrittenNumberReadsBackAndAShortBufferIsRefused) {
+    std::uint64_t bits = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 20000; ++i) {
+        bits = bits * 6364136223846793005ull + 1442695040888963407ull;
+        double v = 0;
+        std::memcpy(&v, &bits, sizeof v);
+        if (!std::isfinite(v)) continue;
+        char ours[64], desktop[64];
+        const auto a = rt::web::toCharsReal(ours, ours + sizeof ours, v, false);
+        const auto b = std::to_chars(desktop, desktop + sizeof desktop, v);
+        ASSERT_EQ(std::string(ours, a.ptr), std::string(desktop, b.ptr));
+        double back = 0;
+        rt::web::fromCharsReal(ours, a.ptr, back);
+        ASSERT_EQ(back, v);
+    }
+    char tiny[3];
+    EXPECT_EQ(rt::web::toCharsReal(tiny, tiny + sizeof tiny, 2.5e-7, false).ec,
+              std::errc::value_too_large);
 }
 
 } // namespace

@@ -9,7 +9,8 @@
 //   it overflows or underflows to zero;
 // - writing: the shortest digits that read back to the same double, in plain
 //   notation or with an exponent ("1e+20"), whichever is shorter (plain on a
-//   tie), or always plain when asked.
+//   tie), or always plain when asked; a whole number in plain notation shows
+//   its exact digits.
 // Included before every file of the browser build; the desktop's library
 // has its own, and the desktop's tests hold this one to it.
 
@@ -101,7 +102,10 @@ inline std::to_chars_result toCharsReal(char* first, char* last, double value, b
         const int n = static_cast<int>(sig.size());
         std::string fixed;
         if (exp10 >= n - 1) {
-            fixed = sig + std::string(static_cast<std::size_t>(exp10 - (n - 1)), '0');
+            // A whole number is written with all its digits, exactly.
+            char whole[400];
+            std::snprintf(whole, sizeof whole, "%.0f", a);
+            fixed = whole;
         } else if (exp10 >= 0) {
             fixed = sig.substr(0, static_cast<std::size_t>(exp10 + 1)) + '.' +
                     sig.substr(static_cast<std::size_t>(exp10 + 1));
@@ -110,7 +114,7 @@ inline std::to_chars_result toCharsReal(char* first, char* last, double value, b
         }
         std::string sci = sig.substr(0, 1);
         if (n > 1) sci += '.' + sig.substr(1);
-        char e[8];
+        char e[16];
         std::snprintf(e, sizeof e, "e%c%02d", exp10 < 0 ? '-' : '+', exp10 < 0 ? -exp10 : exp10);
         sci += e;
         out += plain || fixed.size() <= sci.size() ? fixed : sci;

@@ -1,4 +1,4 @@
-// pawplay in a browser page. The page (web/page/pawplay.js) turns its query
+// The game in a browser page. The page (web/page/pawplay-page.js) turns its query
 // parameters into these options, loads the saves from the browser's storage
 // into /save and the input script into /input.txt, then calls main:
 //   --room NAME  --seed N  --frames N  --input FILE  --trace -  --trace-text  --fast
@@ -18,7 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "pawplay.h"
+#include "runtime/web/page.h"
+
 #include "runtime/engine.h"
 #include "runtime/headless/input_script.h"
 #include "runtime/numbers.h"
@@ -172,7 +173,9 @@ void frameOrStop(void* arg) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+namespace rt {
+
+int runPage(const GameDefinition& game, int argc, char** argv) {
     pawplay_sdl_helpers();
     CLI::App app{"Pawplay in a browser page"};
     std::string room, seed, frames, input;
@@ -191,7 +194,7 @@ int main(int argc, char** argv) {
     }
 
     auto run = std::make_unique<Run>();
-    run->game = game::pawplay();
+    run->game = game;
     run->fast = fast;
     if (!frames.empty() && !rt::readWhole(frames, run->frames, 0))
         return fail("frames wants a whole number of 0 or more, not " + rt::quoted(frames));
@@ -247,3 +250,5 @@ int main(int argc, char** argv) {
     emscripten_set_main_loop_arg(frameOrStop, run.release(), 0, false);
     return 0;
 }
+
+} // namespace rt
