@@ -35,6 +35,7 @@
     FS.syncfs(false, (err) => {
       syncing = false;
       if (err) console.warn("pawplay: the saves could not be stored: " + err);
+      else window.pawplaySavesStored = (window.pawplaySavesStored || 0) + 1;
       if (again) { again = false; save(); }
     });
   }

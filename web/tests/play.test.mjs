@@ -68,9 +68,10 @@ test("the launch counter counts page loads and survives a reload", async () => {
   const launch = (g) => g.trace.find((e) => e.event === "ini" && e.key === "rating");
   await until("the launch count", () => launch(game));
   assert.equal(launch(game).value, 1);
-  // Stored before the page goes: a reload straight away still counts on.
+  // Reloads a third of a second apart, several within one second: the
+  // folder's file times count whole seconds, so only its bytes show a save.
   await pause(300);
-  for (const expected of [2, 3]) {
+  for (const expected of [2, 3, 4, 5]) {
     game.trace.length = 0;
     await game.page.reload();
     await until("the launch count", () => launch(game));

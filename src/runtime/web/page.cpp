@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,21 +67,40 @@ int fail(const std::string& message) {
     return 2;
 }
 
-// The names, sizes and times of the save files: when they change, the page
-// writes the folder back to the browser's storage. A save replaces a file by
-// renaming a finished one over it, so every file seen here is whole.
+// What the save folder holds: each file's name, size, time and, for a file
+// of a save's size, its bytes (the times count whole seconds here, and a
+// reload can save again within one). When it changes, the page writes the
+// folder back to the browser's storage. A save replaces a file by renaming a
+// finished one over it, so every file seen here is whole.
 std::string saveState() {
+    constexpr std::uintmax_t kCompared = 64 * 1024;
     std::string s;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(kSaveDir, ec)) {
         std::error_code ec2;
+        const std::uintmax_t size = e.file_size(ec2);
         s += e.path().filename().string() + ':' +
-             std::to_string(static_cast<unsigned long long>(e.file_size(ec2))) + ':' +
+             std::to_string(static_cast<unsigned long long>(size)) + ':' +
              std::to_string(
                  static_cast<long long>(e.last_write_time(ec2).time_since_epoch().count())) +
-             ';';
+             ':';
+        if (!ec2 && size <= kCompared) {
+            std::ifstream in(e.path(), std::ios::binary);
+            s.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        s += '\n';
     }
     return s;
+}
+
+// Hands the save folder to the page for the browser's storage when a save changed it.
+void storeSaves(Run& run) {
+    if (std::string saves = saveState(); saves != run.saves) {
+        run.saves = std::move(saves);
+        EM_ASM({
+            if (Module.pawplaySaved) Module.pawplaySaved();
+        });
+    }
 }
 
 void finish(Run& run) {
@@ -143,18 +163,14 @@ void frame(void* arg) {
         // After a long stall (a hidden tab), catch up no further than a few frames.
         if (Clock::now() > run.due + 4 * tick) run.due = Clock::now();
     }
+    // Stored before the picture is made: making a room's art can take a while.
+    storeSaves(run);
     if (steps > 0) run.window.present();
     if (run.first && steps > 0) {
         run.first = false;
         run.window.attachAudio(run.session->mixer());
         EM_ASM({
             if (Module.pawplayFirstFrame) Module.pawplayFirstFrame();
-        });
-    }
-    if (std::string saves = saveState(); saves != run.saves) {
-        run.saves = std::move(saves);
-        EM_ASM({
-            if (Module.pawplaySaved) Module.pawplaySaved();
         });
     }
     if (limited && run.framesRun >= run.frames) finish(run);
@@ -244,6 +260,7 @@ int runPage(const GameDefinition& game, int argc, char** argv) {
     // Taken before the launch room starts: the intro counts the launch in its first moment.
     run->saves = saveState();
     world.start(startRoom);
+    storeSaves(*run);
     run->window.loadArt(world, run->game.art);
     run->due = Clock::now();
     // Runs for as long as the page is open: the run is never freed.
