@@ -95,3 +95,54 @@ test("once visited, the game starts with the network off", async () => {
   await game.page.setOfflineMode(false);
   await game.page.close();
 });
+
+test("on a wide high-density screen the canvas is letterboxed at the screen's pixels, and a tap lands where it shows", async () => {
+  const page = await b.newPage();
+  await page.setViewport({ width: 1280, height: 720, deviceScaleFactor: 2, hasTouch: true });
+  const game = { page, trace: [] };
+  page.on("console", (m) => m.text().startsWith("{\"frame\"") && game.trace.push(JSON.parse(m.text())));
+  await page.goto(server.url + "?trace=console&room=rmSelect&seed=1");
+  await until("the first frame", () => page.evaluate(() => window.pawplayFirstFrameMs));
+  await until("the page's size", () => page.evaluate(() => canvas.width === 2560 && canvas.height === 1440));
+  await pause(500);
+  const img = await screenshot(game, "select-wide-2x.png");
+  assert.equal(img.width, 2560);
+  // 720 / 768 of the canvas: 960 pixels wide, 160 of black on each side (at twice the pixels).
+  const at = (x, y) => img.data.subarray((y * img.width + x) * 4, (y * img.width + x) * 4 + 3);
+  for (const x of [10, 300, 2260, 2550]) assert.deepEqual([...at(x, 720)], [0, 0, 0], `x ${x} is in the margin`);
+  assert.ok(at(1280, 720).reduce((s, v) => s + v, 0) > 100, "the canvas is drawn in the middle");
+  // The mouse-chase icon at (212, 250) on the canvas shows at (358.75, 234.375) on the page.
+  await touch(game, "touchStart", [[0, 358.75, 234.375]]);
+  await pause(150);
+  await touch(game, "touchEnd", []);
+  await until("the mouse-chase menu", () => rooms(game).includes("rmGame1menu"), 5000);
+  await page.close();
+});
+
+test("Escape held for a second leaves a cat game", async () => {
+  const game = await open(b, server.url, "trace=console&room=rmGame1&seed=5");
+  await until("the first frame", () => game.page.evaluate(() => window.pawplayFirstFrameMs));
+  await game.page.keyboard.down("Escape");
+  await pause(400);
+  assert.deepEqual(rooms(game), ["rmGame1"], "a short press does nothing");
+  await until("the select screen", () => rooms(game).includes("rmSelect"), 3000);
+  await game.page.keyboard.up("Escape");
+  await game.page.close();
+});
+
+test("the keys U and I are the first two players' corner keys in cat football", async () => {
+  const game = await open(b, server.url, "trace=console&room=rmFootball&seed=2");
+  await until("the first frame", () => game.page.evaluate(() => window.pawplayFirstFrameMs));
+  await pause(1200); // the kick-off
+  const sounds = (name, action) => game.trace.filter((e) => e.event === "sound" && e.sound === name && e.action === action);
+  // Player one's cat runs while U is held, player two's while I is.
+  for (const [key, run] of [["u", "sfxRun2"], ["i", "sfxRun1"]]) {
+    await game.page.keyboard.down(key);
+    await until(run + " playing", () => sounds(run, "play").length === 1, 3000);
+    await pause(200);
+    await game.page.keyboard.up(key);
+    await until(run + " stopped", () => sounds(run, "stop").length === 1, 3000);
+  }
+  assert.deepEqual(game.errors, []);
+  await game.page.close();
+});
