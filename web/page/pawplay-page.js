@@ -84,7 +84,12 @@
       window.dispatchEvent(new Event("resize"));
     },
     pawplaySaved: save,
-    pawplayEnded(frames) { window.pawplayEndedFrames = frames; },
+    pawplayEnded(frames, logicMs) {
+      window.pawplayEndedFrames = frames;
+      window.pawplayLogicMs = logicMs; // per frame not drawn
+    },
+    // With a "times" array on the window, each frame shown adds its moment.
+    pawplayPresented() { if (window.pawplayFrameTimes) window.pawplayFrameTimes.push(performance.now()); },
     pawplayFailed(text) { message.textContent = text; window.pawplayFailure = text; },
   };
   addEventListener("pagehide", save);

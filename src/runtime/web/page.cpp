@@ -44,6 +44,10 @@ constexpr auto kFastBudget = std::chrono::milliseconds(12);
 
 struct Run {
     rt::GameDefinition game;
+    // The logic of the frames that were not drawn (a fast run's), for the
+    // page's figures: the same work as a native headless frame.
+    double logicMs = 0;
+    long logicFrames = 0;
     bool fast = false;
     long frames = -1;
     std::vector<rt::ScriptEvent> script;
@@ -109,12 +113,14 @@ void finish(Run& run) {
     emscripten_cancel_main_loop();
     EM_ASM(
         {
-            if (Module.pawplayEnded) Module.pawplayEnded($0);
+            if (Module.pawplayEnded) Module.pawplayEnded($0, $1);
         },
-        static_cast<double>(run.framesRun));
+        static_cast<double>(run.framesRun),
+        run.logicFrames > 0 ? run.logicMs / static_cast<double>(run.logicFrames) : 0.0);
 }
 
 void stepOnce(Run& run, bool last) {
+    const auto start = Clock::now();
     rt::World& world = run.session->world();
     while (run.next < run.script.size() && run.script[run.next].frame <= world.frame() + 1)
         world.input().queue(run.script[run.next++].event);
@@ -127,6 +133,10 @@ void stepOnce(Run& run, bool last) {
     }
     world.endFrame();
     ++run.framesRun;
+    if (!last) {
+        run.logicMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        ++run.logicFrames;
+    }
 }
 
 void frame(void* arg) {
@@ -165,7 +175,12 @@ void frame(void* arg) {
     }
     // Stored before the picture is made: making a room's art can take a while.
     storeSaves(run);
-    if (steps > 0) run.window.present();
+    if (steps > 0) {
+        run.window.present();
+        EM_ASM({
+            if (Module.pawplayPresented) Module.pawplayPresented();
+        });
+    }
     if (run.first && steps > 0) {
         run.first = false;
         run.window.attachAudio(run.session->mixer());
