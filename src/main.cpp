@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     app.add_option("--frames", frames, "stop after N frames");
     app.add_option("--room", opt.room, "start in this room instead of the first one");
     app.add_option("--save-dir", opt.saveDir, "folder of game.ini and level.ini");
-    app.add_option("--seed", seed, "seed of the random generator");
+    const CLI::Option* seedGiven = app.add_option("--seed", seed, "seed of the random generator");
     app.add_option("--settings", opt.settingsFile, "settings file");
     app.add_option("--input", opt.inputFile, "input script");
     app.add_option("--trace", opt.traceFile, "trace file ('-' for standard output)");
@@ -114,7 +114,9 @@ int main(int argc, char** argv) {
     // Every number the user gave goes through the one checked reader.
     if (!frames.empty() && !rt::readWhole(frames, opt.frames, 0))
         return usageError("--frames wants a whole number of 0 or more, not " + rt::quoted(frames));
-    if (!seed.empty()) {
+    // An empty seed is refused too: a run that was asked for a seed must not
+    // quietly draw a fresh one.
+    if (seedGiven->count() > 0) {
         unsigned long long value = 0;
         if (!rt::readUnsigned(seed, value))
             return usageError("--seed wants a whole number of 0 or more, not " + rt::quoted(seed));

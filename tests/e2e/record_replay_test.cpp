@@ -164,4 +164,49 @@ TEST(RecordReplay, RandomScriptsReplayToTheSameTrace) {
     }
 }
 
+// The record's first line names the seed the run used, given or drawn
+// fresh, so that --seed with that number replays the session exactly.
+TEST(RecordReplay, TheRecordNamesTheSeedTheRunUsed) {
+    const struct {
+        const char* seed; // empty: none given, the run draws its own
+        const char* header;
+    } cases[] = {
+        {"12345", "# seed 12345"},
+        {"0", "# seed 0"},
+        {"18446744073709551615", "# seed 18446744073709551615"},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("--seed ") + (*c.seed ? c.seed : "not given"));
+        TempDir dir;
+        const auto rec = dir.path() / "rec.txt";
+        // Whack the gnome: when the first target comes, and which, is the seed's.
+        const std::string common = "--headless --frames 150 --room rmHandGrab --save-dir " +
+                                   (dir.path() / "save").string();
+        std::string err;
+        ASSERT_EQ(runGame(common + (*c.seed ? std::string(" --seed ") + c.seed : "") +
+                              " --record " + rec.string() + " --trace " +
+                              (dir.path() / "t1").string(),
+                          dir, err),
+                  0)
+            << err;
+        std::ifstream in(rec);
+        std::string header;
+        std::getline(in, header);
+        if (c.header) {
+            EXPECT_EQ(header, c.header);
+        }
+        const std::string prefix = "# seed ";
+        ASSERT_EQ(header.rfind(prefix, 0), 0u) << header;
+        const std::string used = header.substr(prefix.size());
+        ASSERT_EQ(runGame(common + " --seed " + used + " --input " + rec.string() + " --trace " +
+                              (dir.path() / "t2").string(),
+                          dir, err),
+                  0)
+            << err;
+        EXPECT_TRUE(slurp(dir.path() / "t1") == slurp(dir.path() / "t2"))
+            << "--seed " << used << " does not replay the run";
+    }
+}
+
 } // namespace

@@ -187,4 +187,35 @@ TEST(CornerKeys, ReadoutsStartAtZeroAndTurnForTheFarSide) {
     EXPECT_EQ(uprightThree, 1);
 }
 
+TEST(CornerKeys, EachReadoutDrawsItsScoreInItsPlayersColour) {
+    struct Case {
+        double game::Globals::*score;
+        const char* text;
+        rt::Color colour;
+        bool turned; // players 2 and 3 sit at the far side
+    };
+    const Case cases[] = {
+        {&game::Globals::p1score, "11", {255, 0, 0}, false},
+        {&game::Globals::p2score, "22", {0, 0, 255}, true},
+        {&game::Globals::p3score, "33", {255, 255, 0}, true},
+        {&game::Globals::p4score, "44", {0, 128, 0}, false},
+    };
+    TempDir dir;
+    Game game(dir.str());
+    startParty(game, game::rmHandGrab, 4);
+    for (const Case& c : cases) game.g().*c.score = std::stod(c.text);
+    const auto texts = textsOf(game);
+    for (const Case& c : cases) {
+        int found = 0;
+        for (const auto& t : texts) {
+            if (t.text != c.text) continue;
+            ++found;
+            EXPECT_TRUE(t.colour == c.colour) << c.text << " drawn in (" << int(t.colour.r) << ", "
+                                              << int(t.colour.g) << ", " << int(t.colour.b) << ")";
+            EXPECT_EQ(t.turned, c.turned) << c.text;
+        }
+        EXPECT_EQ(found, 1) << c.text;
+    }
+}
+
 } // namespace

@@ -30,11 +30,12 @@ class TextCanvas final : public rt::Canvas {
         std::string text;
         double x, y;
         bool turned;
+        rt::Color colour;
     };
     void begin(rt::Color) override { texts.clear(); }
     void sprite(const rt::SpriteDraw&) override {}
     void text(const rt::TextDraw& d) override {
-        texts.push_back({std::string(d.text), d.x, d.y, d.turned});
+        texts.push_back({std::string(d.text), d.x, d.y, d.turned, d.color});
     }
     void rect(const rt::Rect&, rt::Color, double, bool) override {}
     void end() override {}

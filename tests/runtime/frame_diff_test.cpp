@@ -80,7 +80,7 @@ TEST(FrameDamage, AMovedSpriteDamagesItsOldAndNewPlaceOnly) {
     EXPECT_LT(areaOf(d.rects), 2 * 40 * 20 + 40 * 40) << "the still sprite is not redrawn";
 }
 
-TEST(FrameDamage, AddedRemovedAndRetintedDrawingsAreDamage) {
+TEST(FrameDamage, AddedRemovedRetintedAndFadingDrawingsAreDamage) {
     struct Case {
         const char* what;
         std::vector<DrawOp> before, after;
@@ -88,14 +88,20 @@ TEST(FrameDamage, AddedRemovedAndRetintedDrawingsAreDamage) {
     };
     DrawOp tinted = at(300, 200);
     tinted.sprite.tint = rt::Color{255, 0, 0};
+    DrawOp faded = at(300, 200);
+    faded.sprite.alpha = 0.6;
     DrawOp box;
     box.kind = DrawOp::Box;
     box.box = {700, 500, 760, 540};
+    DrawOp fadedBox = box;
+    fadedBox.alpha = 0.4;
     const Case cases[] = {
         {"added on top", {at(100, 100)}, {at(100, 100), at(400, 400)}, {380, 390, 40, 20}},
         {"removed from the top", {at(100, 100), at(400, 400)}, {at(100, 100)}, {380, 390, 40, 20}},
         {"retinted", {at(300, 200)}, {tinted}, {280, 190, 40, 20}},
+        {"fading", {at(300, 200)}, {faded}, {280, 190, 40, 20}},
         {"a box drawn", {}, {box}, {700, 500, 60, 40}},
+        {"a box fading", {box}, {fadedBox}, {700, 500, 60, 40}},
     };
     for (const Case& c : cases) {
         const rt::Damage d = between(c.before, c.after);
@@ -129,6 +135,11 @@ TEST(FrameDamage, WhatCannotBePlacedOrTooMuchMovedIsTheWholeFrame) {
          {words("3", 10, 10)},
          {words("4", 10, 10)}},
         {"a text moved", {words("3", 10, 10)}, {words("3", 12, 10)}},
+        {"a text fading", {words("3", 10, 10)}, {[] {
+             DrawOp op = words("3", 10, 10);
+             op.text.alpha = 0.5;
+             return op;
+         }()}},
         {"a sprite at no number", {at(100, 100)}, {at(nan, 100)}},
         {"forty sprites all over", scattered, moved},
         {"a sprite as big as the room moved",
@@ -168,6 +179,8 @@ TEST(FrameRecorder, PatchedFramesMatchWholeFramesPixelForPixel) {
             c.sprite({&mouse, 0, 600, 640.0 - 3 * f, 1, 1, 0, rt::Color{255, 200, 200}, 0.8});
         c.text({0, f < 4 ? "Play" : "Stop", 40, 40});
         c.rect({800, 100, 900, 180}, rt::kBlack, 1, false);
+        // A still mouse fading out, as a sign or a star does: only its alpha changes.
+        c.sprite({&mouse, 0, 850, 400, 1, 1, 0, rt::kWhite, 1 - 0.12 * f});
         c.end();
     };
     for (int f = 0; f < 8; ++f) {

@@ -258,6 +258,90 @@ TEST_F(TimerTest, AnEventThatSetsADueTimerHasTheLastWord) {
     }
 }
 
+// Setting one timer of an instance leaves its other timers alone: one due
+// in that very frame, or counting down through it, fires on time.
+TEST_F(TimerTest, SettingOneTimerLeavesTheInstancesOtherTimersOnTime) {
+    enum By { ItsStartOfFrame, AnEarlierStartOfFrame, AnEarlierTimer };
+    struct Twin : rt::Instance {
+        std::vector<std::pair<int, long>> fired;
+        long setIn = 0;
+        double setTo = 0;
+        int which = 1;
+        By by = ItsStartOfFrame;
+        void set() {
+            if (world().frame() == setIn) timer[which] = setTo;
+        }
+        void onBeginStep() override {
+            if (by == ItsStartOfFrame) set();
+        }
+        void onTimer(int i) override { fired.emplace_back(i, world().frame()); }
+    };
+    struct Setter : rt::Instance {
+        Twin* twin = nullptr;
+        By by = AnEarlierStartOfFrame;
+        void onBeginStep() override {
+            if (by == AnEarlierStartOfFrame) twin->set();
+        }
+        void onTimer(int) override {
+            if (by == AnEarlierTimer) twin->set();
+        }
+    };
+    struct Case {
+        const char* what;
+        By by;
+        long setIn; // timer 0 is set to 5 in frame 0: it is due in frame 5
+        int which;
+        double setTo;
+        std::vector<std::pair<int, long>> want;
+    };
+    const Case cases[] = {
+        {"timer 1 set in its start of frame, the frame timer 0 is due",
+         ItsStartOfFrame,
+         5,
+         1,
+         4,
+         {{0, 5}, {1, 9}}},
+        {"timer 1 set in its start of frame, while timer 0 counts",
+         ItsStartOfFrame,
+         3,
+         1,
+         4,
+         {{0, 5}, {1, 7}}},
+        {"timer 1 stopped in its start of frame, the frame timer 0 is due",
+         ItsStartOfFrame,
+         5,
+         1,
+         -1,
+         {{0, 5}}},
+        {"timer 1 set by an earlier instance's start of frame",
+         AnEarlierStartOfFrame,
+         5,
+         1,
+         2,
+         {{0, 5}, {1, 7}}},
+        {"timer 1 set by an earlier instance's timer", AnEarlierTimer, 5, 1, 3, {{0, 5}, {1, 8}}},
+        {"timer 0 itself set again in the frame it is due", ItsStartOfFrame, 5, 0, 4, {{0, 9}}},
+    };
+    for (const Case& c : cases) {
+        rt::RoomDef r;
+        r.name = "rmTwin";
+        World w(rt::WorldServices{mixer_, ini_, nullptr}, {r});
+        w.start(0);
+        Setter& setter = w.create<Setter>(0, 0);
+        Twin& twin = w.create<Twin>(0, 0);
+        setter.twin = &twin;
+        setter.by = c.by;
+        twin.by = c.by;
+        twin.setIn = c.setIn;
+        twin.which = c.which;
+        twin.setTo = c.setTo;
+        if (c.by == AnEarlierTimer) setter.timer[0] = c.setIn;
+        twin.timer[0] = 5;
+        for (int f = 0; f < 20; ++f) w.runFrame();
+        EXPECT_EQ(twin.fired, c.want) << c.what;
+    }
+}
+
 // Nothing of a room outlives it: a timer set or an instance created in a
 // room-end event is gone with the room.
 TEST_F(TimerTest, WhatARoomEndSetsGoesWithTheRoom) {
