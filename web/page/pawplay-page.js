@@ -73,7 +73,10 @@
           FS.writeFile("/input.txt", text);
           removeRunDependency("input");
         }).catch((err) => {
-          console.error("pawplay: cannot load the input script " + input + ": " + err);
+          // The game does not start without the script it was asked to play.
+          const text = "cannot load the input script " + input + ": " + err.message;
+          console.error("pawplay: " + text);
+          window.Module.pawplayFailed(text);
         });
       }
     }],

@@ -65,3 +65,19 @@ test("an input script served beside the page plays, and a bad one is refused wit
   assert.equal(refused.trace.length, 0, "nothing ran");
   await refused.page.close();
 });
+
+test("a wrong parameter is refused with what was wrong, and nothing runs", async () => {
+  for (const [query, why] of [
+    ["seed=", /seed wants a whole number/],
+    ["seed=12x", /seed wants a whole number/],
+    ["frames=-1", /frames wants a whole number/],
+    ["room=rmNowhere", /no room called/],
+    ["input=scripts/missing.txt", /input script/],
+  ]) {
+    const game = await open(b, server.url, "trace=console&fast=1&" + query);
+    const text = await until(query, () => game.page.evaluate(() => window.pawplayFailure), 15000);
+    assert.match(text, why, query);
+    assert.equal(game.trace.length, 0, query + ": nothing ran");
+    await game.page.close();
+  }
+});

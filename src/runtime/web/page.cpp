@@ -212,8 +212,8 @@ int runPage(const GameDefinition& game, int argc, char** argv) {
     std::string room, seed, frames, input;
     bool traceOn = false, text = false, fast = false;
     app.add_option("--room", room);
-    app.add_option("--seed", seed);
-    app.add_option("--frames", frames);
+    const CLI::Option* seedGiven = app.add_option("--seed", seed);
+    const CLI::Option* framesGiven = app.add_option("--frames", frames);
     app.add_option("--input", input);
     app.add_flag("--trace", traceOn);
     app.add_flag("--trace-text", text);
@@ -227,11 +227,12 @@ int runPage(const GameDefinition& game, int argc, char** argv) {
     auto run = std::make_unique<Run>();
     run->game = game;
     run->fast = fast;
-    if (!frames.empty() && !rt::readWhole(frames, run->frames, 0))
+    // A parameter given empty ("seed=") is refused, not taken as absent.
+    if (framesGiven->count() > 0 && !rt::readWhole(frames, run->frames, 0))
         return fail("frames wants a whole number of 0 or more, not " + rt::quoted(frames));
     std::uint64_t seedValue =
         static_cast<std::uint64_t>(Clock::now().time_since_epoch().count()) ^ 0x5DEECE66Dull;
-    if (!seed.empty()) {
+    if (seedGiven->count() > 0) {
         unsigned long long value = 0;
         if (!rt::readUnsigned(seed, value))
             return fail("seed wants a whole number of 0 or more, not " + rt::quoted(seed));
