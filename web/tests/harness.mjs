@@ -32,6 +32,7 @@ export async function serve() {
   });
   return {
     url,
+    dir,
     script(name, text) {
       fs.writeFileSync(path.join(dir, "scripts", name), text);
       return "scripts/" + name;

@@ -1,6 +1,8 @@
 // Real touches, saves and the offline copy, in the browser.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
 import { serve, browser, open, until, screenshot } from "./harness.mjs";
 
 let server, b;
@@ -94,6 +96,38 @@ test("once visited, the game starts with the network off", async () => {
   assert.equal(game.trace[0].room, "rmSelect");
   await game.page.setOfflineMode(false);
   await game.page.close();
+});
+
+test("a new build served replaces the offline copy", async () => {
+  const ready = (game) => game.page.evaluate(async () => {
+    const r = await navigator.serviceWorker.ready;
+    return r.active && r.active.state === "activated" && !!navigator.serviceWorker.controller;
+  });
+  const game = await open(b, server.url, "room=rmSelect&seed=4", { fresh: true });
+  await until("the offline copy", () => ready(game), 30000);
+  const page = () => game.page.evaluate(() => fetch("./").then((r) => r.text()));
+  assert.match(await page(), /<title>Pawplay<\/title>/);
+  // A new build: another page and another worker name.
+  const index = path.join(server.dir, "index.html"), worker = path.join(server.dir, "sw.js");
+  const oldIndex = fs.readFileSync(index, "utf8"), oldWorker = fs.readFileSync(worker, "utf8");
+  try {
+    fs.writeFileSync(index, oldIndex.replace("<title>Pawplay</title>", "<title>Pawplay, new</title>"));
+    fs.writeFileSync(worker, oldWorker.replace(/const BUILD = "pawplay-[^"]*"/, 'const BUILD = "pawplay-next"'));
+    await until("the new build", async () => {
+      await game.page.reload();
+      await pause(1500);
+      const kept = await game.page.evaluate(() => caches.keys());
+      return kept.length === 1 && kept[0] === "pawplay-next"; // the old build's files dropped
+    }, 20000);
+    assert.match(await page(), /<title>Pawplay, new<\/title>/);
+    await game.page.setOfflineMode(true);
+    assert.match(await page(), /<title>Pawplay, new<\/title>/, "kept for offline use");
+    await game.page.setOfflineMode(false);
+  } finally {
+    fs.writeFileSync(index, oldIndex);
+    fs.writeFileSync(worker, oldWorker);
+  }
+  await game.close();
 });
 
 test("on a wide high-density screen the canvas is letterboxed at the screen's pixels, and a tap lands where it shows", async () => {
