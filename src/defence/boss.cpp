@@ -25,6 +25,21 @@ double degreesTowards(double fromX, double fromY, double toX, double toY) {
     return std::atan2(-(toY - fromY), toX - fromX) * 180 / std::numbers::pi;
 }
 
+// A rocket still in the launcher can't be sent back. It has left the launcher
+// once the square a paw catches it in is clear of the robot cat's strike box:
+// then a paw resting on the robot cat, its launcher included, never catches a
+// rocket, and every rocket sent back has flown clear and must fly back to
+// strike. The slow rocket is out from the 8th frame after its launch and then
+// stays in reach for 57 frames, the fast one from the 6th, for 31 frames: time
+// enough for a child who is a quarter of a second late.
+bool leftLauncher(const rt::Instance& rocket) {
+    const objRobotCat* cat = rocket.world().first<objRobotCat>();
+    if (!cat) return true;
+    const double h = kRocketHalf;
+    const rt::Rect reach{rocket.x - h, rocket.y - h, rocket.x + h, rocket.y + h};
+    return !reach.overlaps(cat->box());
+}
+
 } // namespace
 
 // ---- the controller --------------------------------------------------------------
@@ -182,6 +197,7 @@ template <int N> void Rocket<N>::onStep() {
         if (const objRobotCat* cat = w.first<objRobotCat>())
             setMotion(degreesTowards(x, y, cat->x, cat->y), kReturnSpeed);
     }
+    if (!leftLauncher(*this)) return;
     // A tapped rocket stops where it stands; it flies back from the next frame.
     catchTest(*this, CatchTest{kRocketTouchPoints, kRocketHalf}, [&] {
         pathfollow = 0;

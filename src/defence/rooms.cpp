@@ -52,11 +52,18 @@ std::vector<rt::Placement> levelSelect() {
             at<butLevel4>(824, 330), at<butLevel5>(512, 560), homeButton()};
 }
 
+// The boss tune loops for the fight only. After a lost fight the level
+// select lets the lose sound play out, and with it everything else; the tune
+// ends here all the same.
+void startLevelSelect(rt::World& w) {
+    if (w.sound().isPlaying("sfxCopyCat")) w.sound().stop("sfxCopyCat");
+}
+
 } // namespace
 
 std::vector<rt::RoomDef> defenceRooms() {
     return {
-        room(rmGame4Select, "sprBackGame4Select", levelSelect()),
+        room(rmGame4Select, "sprBackGame4Select", levelSelect(), startLevelSelect),
         room(rmGame4lvl1, "sprBackGame4lvl1", waveLevel<objSpawnerGame>(0)),
         room(rmGame4lvl2, "sprBackGame4lvl2", waveLevel<objSpawnerLvl2>(1)),
         room(rmGame4lvl3, "sprBackGame4lvl3", waveLevel<objSpawnerLvl3>(2)),

@@ -69,14 +69,6 @@ TEST(BossMix, TwoExplosionsAtATimeOverTheBossTuneStayUnderFullScale) {
     EXPECT_GT(heard.peak, 0.75f) << "loud: the limiter had work to do";
 }
 
-rt::Instance* rocketOnPath(Game& game) {
-    for (auto* r : game.world().all<game::objRocket>())
-        if (r->pathfollow == 1) return r;
-    for (auto* r : game.world().all<game::objRocket1>())
-        if (r->pathfollow == 1) return r;
-    return nullptr;
-}
-
 TEST(BossMix, AWholeBossFightStaysUnderFullScale) {
     TempDir dir;
     Game game(dir.str(), 4);

@@ -1,16 +1,21 @@
-// The boss level: the slide-in and the fire cycle, rockets sent back and
-// their strikes, arrivals at the house, the defeat's chain of explosions frame
-// by frame, a tie of both outcomes, the view's shake, and the balloons.
+// The boss level: the slide-in and the fire cycle, the two rockets, rockets
+// sent back only once out of the launcher and their strikes, the blink,
+// arrivals at the house, the defeat's chain of explosions frame by frame, a
+// tie of both outcomes, the boss tune after a loss, the view's shake, and the
+// balloons.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "defence/boss.h"
 #include "defence/defence_support.h"
 #include "defence/outcomes.h"
+#include "runtime/path.h"
 
 namespace {
 
@@ -20,28 +25,32 @@ const game::objSpawnerLvl5* fight(Game& game) {
     return game.world().first<game::objSpawnerLvl5>();
 }
 
-// The rocket in flight on its path, if any.
-rt::Instance* rocketOnPath(Game& game) {
-    for (auto* r : game.world().all<game::objRocket>())
-        if (r->pathfollow == 1) return r;
-    for (auto* r : game.world().all<game::objRocket1>())
-        if (r->pathfollow == 1) return r;
-    return nullptr;
-}
-
 int rockets(Game& game) {
     return game.world().count<game::objRocket>() + game.world().count<game::objRocket1>();
 }
 
-// Sends the next rocket back with a tap as soon as it flies; returns the
-// frame of the tap.
+// Sends the next rocket back: a finger rides on it from its launch until it
+// has left the launcher and is caught; returns the frame of the catch.
 long sendBackNext(Game& game) {
     while (!rocketOnPath(game)) game.step();
     const rt::Instance* r = rocketOnPath(game);
     game.down(0, r->x, r->y);
-    game.step();
+    while (rocketOnPath(game) == r) {
+        game.move(0, r->x, r->y);
+        game.step();
+    }
     game.up(0);
     return game.world().frame();
+}
+
+// Where both rockets leave the robot cat: the first point of their paths.
+rt::PathPoint launcher() {
+    return rt::paths().get("pGame4Rocket").start();
+}
+
+// The kind of a rocket, as the trace names it.
+std::string kindOf(const rt::Instance* r) {
+    return dynamic_cast<const game::objRocket*>(r) ? "objRocket" : "objRocket1";
 }
 
 void waitUntilNoRocket(Game& game) {
@@ -205,13 +214,7 @@ TEST(Boss, ATieOfTheTenthArrivalAndTheTenthStrikeRunsBothAndLeaves) {
         r = rocketOnPath(game);
     }
     // A returned rocket beside the robot cat strikes in that same frame.
-    const auto* cat = game.world().first<game::objRobotCat>();
-    auto& back = game.world().create<game::objRocket1>(0, 0);
-    back.endPath();
-    back.pathfollow = 0;
-    back.x = cat->x + 60;
-    back.y = cat->y;
-    game.step();
+    strikeNow(game);
     const long decided = game.world().frame();
     EXPECT_LE(controller->hp, 0);
     EXPECT_LE(controller->baseHP, 0);
@@ -222,7 +225,191 @@ TEST(Boss, ATieOfTheTenthArrivalAndTheTenthStrikeRunsBothAndLeaves) {
     EXPECT_EQ(game.room(), game::rmGame4Select);
     EXPECT_EQ(game.world().frame(), decided + 1 + 5);
     EXPECT_TRUE(createdFrames(game, "objGameComplete").empty());
-    EXPECT_TRUE(game.world().sound().isPlaying("sfxCopyCat")) << "a loss leaves the tune on";
+    EXPECT_FALSE(game.world().sound().isPlaying("sfxCopyCat")) << "the level select ends it";
+}
+
+TEST(Boss, TheRobotCatFiresBothRocketsWithEqualChanceEachOnItsOwnPath) {
+    TempDir dir;
+    Game game(dir.str(), 11);
+    game.startIn(game::rmGame4lvl5);
+    // A house that stands a hundred rockets.
+    game.world().first<game::objSpawnerLvl5>()->baseHP = 1000;
+    struct Kind {
+        const char* path;
+        double speed;
+    };
+    const std::map<std::string, Kind> kinds = {{"objRocket", {"pGame4Rocket", 15}},
+                                               {"objRocket1", {"pGame4Rocket1", 25}}};
+    // One rocket flies at a time: each lands before the next shot.
+    std::map<std::string, int> fired;
+    bool flying = false;
+    while (fired["objRocket"] + fired["objRocket1"] < 100) {
+        game.step();
+        const rt::Instance* r = rocketOnPath(game);
+        const bool launched = r && !flying;
+        flying = r != nullptr;
+        if (!launched) continue;
+        const std::string kind = kindOf(r);
+        ++fired[kind];
+        ASSERT_NE(r->path(), nullptr);
+        EXPECT_EQ(r->path()->name(), kinds.at(kind).path) << kind;
+        EXPECT_EQ(r->pathSpeed, kinds.at(kind).speed) << kind;
+    }
+    EXPECT_GE(fired["objRocket"], 35);
+    EXPECT_GE(fired["objRocket1"], 35);
+}
+
+// From its launch frame on, a finger rides on each rocket of the fight.
+// Over the launcher it catches nothing; the slow rocket is caught in the 8th
+// frame after its launch, the fast one in the 6th, and each then has to fly
+// back: the strike comes in the next frame, never in the frame of the catch.
+TEST(Boss, ARocketCanBeSentBackOnlyOnceItHasLeftTheLauncher) {
+    const std::map<std::string, long> firstInReach = {{"objRocket", 8}, {"objRocket1", 6}};
+    TempDir dir;
+    Game game(dir.str(), 4);
+    game.startIn(game::rmGame4lvl5);
+    const rt::PathPoint start = launcher();
+    game.down(0, start.x, start.y);
+    std::map<std::string, int> seen;
+    while (seen["objRocket"] < 2 || seen["objRocket1"] < 2) {
+        ASSERT_LT(game.world().frame(), 2000);
+        game.step();
+        const rt::Instance* r = rocketOnPath(game);
+        if (!r) continue;
+        const long launched = game.world().frame();
+        const std::string kind = kindOf(r);
+        ++seen[kind];
+        const double hp = fight(game)->hp;
+        while (rocketOnPath(game) == r) {
+            game.move(0, r->x, r->y);
+            game.step();
+        }
+        const long caught = game.world().frame();
+        EXPECT_EQ(caught - launched, firstInReach.at(kind)) << kind;
+        EXPECT_EQ(fight(game)->hp, hp) << kind << ": no strike in the frame of the catch";
+        game.step();
+        EXPECT_EQ(fight(game)->hp, hp - 10) << kind << ": the strike, a frame later";
+        game.move(0, start.x, start.y);
+    }
+}
+
+TEST(Boss, AFingerRestingOnTheLauncherLosesTheFight) {
+    // Where the finger rests, from the launch point.
+    struct Case {
+        const char* name;
+        double dx, dy;
+    };
+    const Case cases[] = {
+        {"on the launch point", 0, 0},
+        {"on the cannon's mouth", -20, 0},
+        {"on the barrel", -25, 35},
+        {"on the rocket's nose as it starts", 30, -20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        Game game(dir.str(), 4);
+        game.startIn(game::rmGame4lvl5);
+        const rt::PathPoint start = launcher();
+        game.down(0, start.x + c.dx, start.y + c.dy);
+        while (game.room() == game::rmGame4lvl5 && game.world().frame() < 2000) {
+            game.step();
+            if (const auto* f = fight(game)) {
+                ASSERT_EQ(f->hp, 100) << "frame " << game.world().frame();
+            }
+        }
+        EXPECT_EQ(game.room(), game::rmGame4Select) << "ten arrivals lose the fight";
+        EXPECT_EQ(createdFrames(game, "objEnding").size(), 1u);
+        EXPECT_EQ(createdFrames(game, "objRocket").size() +
+                      createdFrames(game, "objRocket1").size(),
+                  10u);
+        EXPECT_EQ(unlockKey(dir.str(), "lvl5"), 0);
+    }
+}
+
+TEST(Boss, APlayerWhoTapsEachRocketEightFramesAfterItComesIntoReachWins) {
+    // A rocket comes into reach 8 frames after its launch (the slow one) or
+    // 6 (the fast one); the player's finger comes down 8 frames after that.
+    const std::map<std::string, long> inReach = {{"objRocket", 8}, {"objRocket1", 6}};
+    for (const std::uint64_t seed : {4u, 5u, 6u}) {
+        SCOPED_TRACE(seed);
+        TempDir dir;
+        Game game(dir.str(), seed);
+        game.startIn(game::rmGame4lvl5);
+        int sentBack = 0;
+        while (!game.world().exists<game::objGameComplete>() && game.room() == game::rmGame4lvl5 &&
+               game.world().frame() < 3000) {
+            game.step();
+            const rt::Instance* r = rocketOnPath(game);
+            if (!r) continue;
+            const long tapAt = game.world().frame() + inReach.at(kindOf(r)) + 8;
+            while (game.world().frame() < tapAt - 1) game.step();
+            ASSERT_EQ(rocketOnPath(game), r) << "still on its way";
+            game.down(0, r->x, r->y);
+            game.step();
+            game.up(0);
+            EXPECT_EQ(rocketOnPath(game), nullptr) << "sent back by the tap";
+            sentBack += rocketOnPath(game) == nullptr;
+            if (const auto* f = fight(game)) {
+                EXPECT_EQ(f->baseHP, 100);
+            }
+        }
+        EXPECT_TRUE(game.world().exists<game::objGameComplete>()) << "the fight is won";
+        EXPECT_EQ(sentBack, 10);
+        EXPECT_EQ(unlockKey(dir.str(), "lvl5"), 1);
+    }
+}
+
+TEST(Boss, AStrikeWithinTheBlinkStartsTheThirtyFramesAnew) {
+    // Frames after the first strike at which the second one comes.
+    for (const long gap : {10L, 29L, 45L}) {
+        SCOPED_TRACE(gap);
+        TempDir dir;
+        Game game(dir.str(), 4);
+        game.startIn(game::rmGame4lvl5);
+        game.step(20);
+        const auto* cat = game.world().first<game::objRobotCat>();
+        strikeNow(game);
+        const long first = game.world().frame();
+        ASSERT_EQ(fight(game)->hp, 90);
+        game.step(gap - 1);
+        strikeNow(game);
+        const long second = game.world().frame();
+        ASSERT_EQ(second, first + gap);
+        ASSERT_EQ(fight(game)->hp, 80);
+        // The blink shows from the frame after each strike for 30 frames.
+        auto blinking = [&](long f) {
+            return (f > first && f <= first + 30) || (f > second && f <= second + 30);
+        };
+        for (long f = second + 1; f <= second + 35; ++f) {
+            game.step();
+            EXPECT_EQ(cat->sprite->name, blinking(f) ? "sprCatBlink" : "sprRobotCat")
+                << "frame " << f - first << " after the first strike";
+        }
+    }
+}
+
+TEST(Boss, TheBossTuneStopsWhenTheLevelSelectStartsAfterALoss) {
+    TempDir dir;
+    Game game(dir.str(), 4);
+    game.startIn(game::rmGame4lvl5);
+    game.step(10);
+    ASSERT_TRUE(game.world().sound().isPlaying("sfxCopyCat"));
+    game.world().first<game::objSpawnerLvl5>()->baseHP = 0;
+    while (game.room() == game::rmGame4lvl5) {
+        ASSERT_TRUE(game.world().sound().isPlaying("sfxCopyCat")) << "the loss stops no tune";
+        game.step();
+    }
+    ASSERT_EQ(game.room(), game::rmGame4Select);
+    const long entered = game.world().frame();
+    EXPECT_FALSE(game.world().sound().isPlaying("sfxCopyCat"));
+    EXPECT_TRUE(game.world().sound().isPlaying("sfxLose")) << "the lose sound plays out";
+    bool stopped = false;
+    for (const auto& e : game.traceOf("sound"))
+        stopped |= e["frame"] == entered && e["action"] == "stop" && e["sound"] == "sfxCopyCat";
+    EXPECT_TRUE(stopped) << "stopped as the level select starts";
+    game.step(60);
+    EXPECT_FALSE(game.world().sound().isPlaying("sfxCopyCat"));
 }
 
 TEST(Boss, TheViewShakesWhileAnExplosionSoundsAndRestsOtherwise) {

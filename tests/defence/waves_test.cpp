@@ -17,8 +17,27 @@ namespace {
 
 using namespace testing_support;
 
+// Each level's waves as the game's rules give them.
+enum class LaterKind { Normal, Hard, Either };
+struct LevelRules {
+    int waves;
+    int firstSize;
+    long firstCooldown; // frames before wave 1's first release, less one
+    long coolTime;      // frames between releases, less one
+    int laterMin, laterMax;
+    long laterCooldown;
+    LaterKind later;
+    const char* unlocks;
+};
+const LevelRules kLevelRules[] = {
+    {3, 1, 60, 40, 2, 2, 60, LaterKind::Normal, "lvl2"},
+    {3, 2, 80, 60, 2, 3, 60, LaterKind::Normal, "lvl3"},
+    {4, 2, 80, 60, 2, 3, 60, LaterKind::Either, "lvl4"},
+    {5, 2, 100, 60, 2, 3, 80, LaterKind::Hard, "lvl5"},
+};
+
 template <int N> void checkReleases(unsigned seed) {
-    const game::WaveRow& row = game::kWaves[N];
+    const LevelRules& row = kLevelRules[N];
     TempDir dir;
     Game game(dir.str(), seed);
     game.startIn(static_cast<game::RoomId>(game::rmGame4lvl1 + N));
@@ -44,10 +63,10 @@ template <int N> void checkReleases(unsigned seed) {
             ASSERT_EQ(f, lastRelease + row.coolTime + 1) << "wave " << wave;
             ASSERT_EQ(kind, kindOfWave) << "one kind a wave";
         }
-        if (wave > 1 && row.laterNormal == 0) {
+        if (wave > 1 && row.later == LaterKind::Hard) {
             EXPECT_EQ(kind, 1) << "later waves are hard";
         }
-        if (wave > 1 && row.laterHard == 0) {
+        if (wave > 1 && row.later == LaterKind::Normal) {
             EXPECT_EQ(kind, 0) << "later waves are normal";
         }
         ++inWave;
@@ -218,12 +237,23 @@ TEST(Waves, AnAttackerTouchedAsItArrivesStillCostsThirtyFive) {
 }
 
 TEST(Waves, APawOnTheRoadWinsEachLevelAndNextLeadsOnAlreadyUnlocked) {
+    struct Case {
+        game::RoomId level;
+        const char* unlocks;
+        game::RoomId next;
+        std::vector<int> buttons; // the level select's five frames afterwards
+    };
+    const Case cases[] = {
+        {game::rmGame4lvl1, "lvl2", game::rmGame4lvl2, {0, 1, 5, 5, 6}},
+        {game::rmGame4lvl2, "lvl3", game::rmGame4lvl3, {0, 1, 2, 5, 6}},
+        {game::rmGame4lvl3, "lvl4", game::rmGame4lvl4, {0, 1, 2, 3, 6}},
+        {game::rmGame4lvl4, "lvl5", game::rmGame4lvl5, {0, 1, 2, 3, 4}},
+    };
     TempDir dir;
-    for (int level = 0; level < 4; ++level) {
-        SCOPED_TRACE(level + 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(game::kRoomNames.at(static_cast<std::size_t>(c.level)));
         Game game(dir.str(), 9);
-        const auto room = static_cast<game::RoomId>(game::rmGame4lvl1 + level);
-        game.startIn(room);
+        game.startIn(c.level);
         // Paws resting on the road catch every mouse that runs under them.
         game.down(0, 320, 450);
         game.down(1, 620, 650);
@@ -232,7 +262,7 @@ TEST(Waves, APawOnTheRoadWinsEachLevelAndNextLeadsOnAlreadyUnlocked) {
             game.step();
         ASSERT_TRUE(game.world().exists<game::objLevelComplete>());
         EXPECT_EQ(houseHP(game), 100);
-        EXPECT_EQ(unlockKey(dir.str(), game::kWaves[level].unlocks), 1);
+        EXPECT_EQ(unlockKey(dir.str(), c.unlocks), 1);
         EXPECT_EQ(game.world().count<game::objCatVictory>(), 1);
         EXPECT_EQ(game.world().count<game::objBalloon>(), 0) << "no balloons for a level";
         game.up(0);
@@ -242,13 +272,18 @@ TEST(Waves, APawOnTheRoadWinsEachLevelAndNextLeadsOnAlreadyUnlocked) {
         const auto* next = game.world().first<game::objNext>();
         ASSERT_NE(next, nullptr);
         game.tap(next->x, next->y);
-        EXPECT_EQ(game.room(), room + 1);
+        EXPECT_EQ(game.room(), c.next);
+
+        // The win opened the next level's button, and no other.
+        Game select(dir.str());
+        select.startIn(game::rmGame4Select);
+        const std::vector<int> frames = {select.world().first<game::butLevel1>()->frame(),
+                                         select.world().first<game::butLevel2>()->frame(),
+                                         select.world().first<game::butLevel3>()->frame(),
+                                         select.world().first<game::butLevel4>()->frame(),
+                                         select.world().first<game::butLevel5>()->frame()};
+        EXPECT_EQ(frames, c.buttons);
     }
-    // The level select now shows all five open.
-    Game game(dir.str());
-    game.startIn(game::rmGame4Select);
-    EXPECT_EQ(game.world().first<game::butLevel5>()->frame(), 4);
-    EXPECT_EQ(game.world().first<game::butLevel2>()->frame(), 1);
 }
 
 // The timed level 4 stands in for the wave controller in its room.
