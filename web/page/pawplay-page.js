@@ -98,6 +98,9 @@
   addEventListener("pagehide", save);
   // Offline once visited: the worker keeps every file of the game.
   if ("serviceWorker" in navigator && query.get("offline") !== "0")
-    navigator.serviceWorker.register("sw.js").catch((err) => console.warn("pawplay: no offline copy: " + err));
+    navigator.serviceWorker.register("sw.js")
+      // Asks at every load whether a new build is served, not only when the browser thinks of it.
+      .then((reg) => reg.update())
+      .catch((err) => console.warn("pawplay: no offline copy: " + err));
   document.addEventListener("visibilitychange", () => { if (document.hidden) save(); });
 })();

@@ -103,12 +103,16 @@ test("a new build served replaces the offline copy", async () => {
     const r = await navigator.serviceWorker.ready;
     return r.active && r.active.state === "activated" && !!navigator.serviceWorker.controller;
   });
-  const game = await open(b, server.url, "room=rmSelect&seed=4", { fresh: true });
+  // A server and a browser of its own: its files are changed under it, and
+  // the other tests' workers are not about.
+  const own = await serve();
+  const ownBrowser = await browser();
+  const game = await open(ownBrowser, own.url, "room=rmSelect&seed=4", { fresh: true });
   await until("the offline copy", () => ready(game), 30000);
   const page = () => game.page.evaluate(() => fetch("./").then((r) => r.text()));
   assert.match(await page(), /<title>Pawplay<\/title>/);
   // A new build: another page and another worker name.
-  const index = path.join(server.dir, "index.html"), worker = path.join(server.dir, "sw.js");
+  const index = path.join(own.dir, "index.html"), worker = path.join(own.dir, "sw.js");
   const oldIndex = fs.readFileSync(index, "utf8"), oldWorker = fs.readFileSync(worker, "utf8");
   try {
     fs.writeFileSync(index, oldIndex.replace("<title>Pawplay</title>", "<title>Pawplay, new</title>"));
@@ -124,10 +128,10 @@ test("a new build served replaces the offline copy", async () => {
     assert.match(await page(), /<title>Pawplay, new<\/title>/, "kept for offline use");
     await game.page.setOfflineMode(false);
   } finally {
-    fs.writeFileSync(index, oldIndex);
-    fs.writeFileSync(worker, oldWorker);
+    await game.close();
+    await ownBrowser.close();
+    own.close();
   }
-  await game.close();
 });
 
 test("on a wide high-density screen the canvas is letterboxed at the screen's pixels, and a tap lands where it shows", async () => {
