@@ -2,9 +2,13 @@
 
 #include <CLI/CLI.hpp>
 #include <SDL.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -32,6 +36,44 @@ bool writableFolder(const std::filesystem::path& dir, bool make) {
     return std::filesystem::is_directory(d, ec) && ::access(d.c_str(), W_OK) == 0;
 }
 
+// Why a number the user gave was refused: digits only, then it can only be
+// too large; anything else is not a whole number at all.
+std::string refusedNumber(const char* option, const std::string& text) {
+    const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    return std::string(option) + " wants a whole number of 0 or more, and " + rt::quoted(text) +
+           (digits ? " is too large" : " is not one");
+}
+
+// An input the run reads: "-" is standard input; anything else must be there,
+// not be a folder, and open for reading (a pipe or /dev/stdin does).
+std::string unreadableInput(const char* option, const std::string& file) {
+    if (file == "-") return {};
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec))
+        return std::string(option) + ": there is no file " + rt::quoted(file, 200);
+    if (std::filesystem::is_directory(file, ec))
+        return std::string(option) + ": " + rt::quoted(file, 200) + " is a folder, not a file";
+    // Not blocking: a pipe with no writer yet must not hang the check.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return std::string(option) + ": cannot read " + rt::quoted(file, 200) + ": " +
+               std::strerror(errno);
+    ::close(fd);
+    return {};
+}
+
+// An output the run writes: "-" is standard output, a device or pipe is
+// written in place, anything else goes into a folder that takes files.
+bool writableOutput(const std::string& file) {
+    if (file == "-") return true;
+    const std::filesystem::path path(file);
+    std::error_code ec;
+    const auto st = std::filesystem::status(path, ec);
+    if (std::filesystem::is_directory(st)) return false;
+    if (std::filesystem::exists(st) && !std::filesystem::is_regular_file(st)) return true;
+    return writableFolder(path.parent_path(), false);
+}
+
 int exportSounds(const std::string& dir) {
     if (!writableFolder(dir, true))
         return usageError("cannot write sounds into the folder " + rt::quoted(dir, 200));
@@ -41,25 +83,42 @@ int exportSounds(const std::string& dir) {
                           rt::Mixer::kSampleRate))
             return usageError("cannot write " + rt::quoted(file.string(), 200));
     }
-    std::printf("wrote %zu sounds to %s\n", content::soundTable().size(), dir.c_str());
+    std::printf("wrote %zu sounds to %s\n", content::soundTable().size(),
+                rt::quoted(dir, 200).c_str());
     return 0;
 }
 
 // Without a display the game still shows itself: a short headless run that
-// walks through the select screen and writes screenshots.
-int demo(const rt::GameDefinition& game, const rt::EngineOptions& base) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "pawplay-demo";
+// walks through the select screen and writes screenshots. Its files go into a
+// folder made fresh for this run (mkdtemp: ours alone, mode 0700), never into
+// a fixed shared name another user of the machine could make first and fill
+// with links.
+int demo(const rt::GameDefinition& game, const rt::EngineOptions& given) {
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
+    const std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+    const std::filesystem::path base = ec ? std::filesystem::path("/tmp") : tmp;
+    std::string made = (base / "pawplay-demo-XXXXXX").string();
+    if (::mkdtemp(made.data()) == nullptr)
+        return usageError("cannot make a folder for the demo in " + rt::quoted(base.string(), 200) +
+                          ": " + std::strerror(errno));
+    const std::filesystem::path dir = made;
     const std::filesystem::path script = dir / "demo-input.txt";
     {
-        std::ofstream s(script);
-        s << "# the demo taps the mouse-chase icon, then home\n"
-             "130 down 0 212 250\n132 up 0\n"
-             "170 down 0 72 72\n172 up 0\n"
-             "200 down 0 812 530\n202 up 0\n";
+        // O_EXCL: the folder is new, so anything already there is not ours.
+        const int fd =
+            ::open(script.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const std::string_view text = "# the demo taps the mouse-chase icon, then home\n"
+                                      "130 down 0 212 250\n132 up 0\n"
+                                      "170 down 0 72 72\n172 up 0\n"
+                                      "200 down 0 812 530\n202 up 0\n";
+        const bool written =
+            fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        if (fd >= 0) ::close(fd);
+        if (!written)
+            return usageError("cannot write the demo's script into " +
+                              rt::quoted(dir.string(), 200));
     }
-    rt::EngineOptions opt = base;
+    rt::EngineOptions opt = given;
     opt.headless = true;
     opt.frames = 240;
     opt.inputFile = script.string();
@@ -69,7 +128,8 @@ int demo(const rt::GameDefinition& game, const rt::EngineOptions& base) {
     for (const auto& [frame, name] : shots)
         opt.screenshots.emplace_back(frame, (dir / name).string());
     const int status = rt::runEngine(game, opt);
-    if (status == 0) std::printf("pawplay: demo screenshots are in %s\n", dir.c_str());
+    if (status == 0)
+        std::printf("pawplay: demo screenshots are in %s\n", rt::quoted(dir.string(), 200).c_str());
     return status;
 }
 
@@ -81,6 +141,17 @@ constexpr const char* kStatuses =
     "game cannot run at all (no window can be opened).\n";
 
 int main(int argc, char** argv) {
+    // A closed standard stream would be taken by the first file the run
+    // opens, and its messages would land in the trace: hold them on /dev/null.
+    const bool stdoutClosed = ::fcntl(STDOUT_FILENO, F_GETFD) == -1;
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1) continue;
+        const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+        if (null >= 0 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
     CLI::App app{"Pawplay: games for cats and for people around one tablet"};
     app.footer(kStatuses);
     rt::EngineOptions opt;
@@ -91,8 +162,8 @@ int main(int argc, char** argv) {
     app.add_option("--room", opt.room, "start in this room instead of the first one");
     app.add_option("--save-dir", opt.saveDir, "folder of game.ini and level.ini");
     const CLI::Option* seedGiven = app.add_option("--seed", seed, "seed of the random generator");
-    app.add_option("--settings", opt.settingsFile, "settings file");
-    app.add_option("--input", opt.inputFile, "input script");
+    app.add_option("--settings", opt.settingsFile, "settings file ('-' for standard input)");
+    app.add_option("--input", opt.inputFile, "input script ('-' for standard input)");
     app.add_option("--trace", opt.traceFile, "trace file ('-' for standard output)");
     app.add_flag("--trace-text", opt.traceText, "also trace the texts drawn");
     app.add_option("--trace-positions", positions,
@@ -101,7 +172,8 @@ int main(int argc, char** argv) {
     app.add_option("--scale", scale,
                    "screenshots at this many pixels per canvas pixel, 1 to 4 (1)");
     app.add_flag("--stats", opt.stats, "print frames, time, instances and memory at exit");
-    app.add_option("--record", opt.recordFile, "write the run's input as an input script");
+    app.add_option("--record", opt.recordFile,
+                   "write the run's input as an input script ('-' for standard output)");
     app.add_option("--export-sounds", opt.exportSounds, "write every sound as a WAV file and exit");
     try {
         app.parse(argc, argv);
@@ -113,20 +185,22 @@ int main(int argc, char** argv) {
 
     // Every number the user gave goes through the one checked reader.
     if (!frames.empty() && !rt::readWhole(frames, opt.frames, 0))
-        return usageError("--frames wants a whole number of 0 or more, not " + rt::quoted(frames));
+        return usageError(refusedNumber("--frames", frames));
     // An empty seed is refused too: a run that was asked for a seed must not
     // quietly draw a fresh one.
     if (seedGiven->count() > 0) {
         unsigned long long value = 0;
-        if (!rt::readUnsigned(seed, value))
-            return usageError("--seed wants a whole number of 0 or more, not " + rt::quoted(seed));
+        if (!rt::readUnsigned(seed, value)) return usageError(refusedNumber("--seed", seed));
         opt.seed = value;
     }
     if (!positions.empty()) {
+        long any = 0;
+        const bool tooLarge = !rt::readWhole(positions, any, 0) &&
+                              positions.find_first_not_of("0123456789") == std::string::npos;
         if (!rt::readWhole(positions, opt.tracePositions, 1))
-            return usageError("--trace-positions wants a whole number of frames of 1 or more, "
-                              "not " +
-                              rt::quoted(positions));
+            return usageError("--trace-positions wants a whole number of frames of 1 or more, " +
+                              (tooLarge ? rt::quoted(positions) + " is too large"
+                                        : "not " + rt::quoted(positions)));
         if (opt.traceFile.empty())
             return usageError("--trace-positions needs --trace FILE to write its events to");
     }
@@ -137,10 +211,16 @@ int main(int argc, char** argv) {
         const auto colon = s.find(':');
         long frame = 0;
         if (colon == std::string::npos || colon + 1 == s.size() ||
-            !rt::readWhole(std::string_view(s).substr(0, colon), frame, 0))
+            !rt::readWhole(std::string_view(s).substr(0, colon), frame, 0)) {
+            const bool digits = colon != std::string::npos && colon > 0 &&
+                                s.find_first_not_of("0123456789") == colon;
+            if (digits)
+                return usageError("--screenshot: the frame " + rt::quoted(s.substr(0, colon)) +
+                                  " is too large");
             return usageError("--screenshot wants FRAME:FILE.png with a whole frame of 0 or more, "
                               "not " +
                               rt::quoted(s));
+        }
         opt.screenshots.emplace_back(frame, s.substr(colon + 1));
     }
     if (!opt.exportSounds.empty()) return exportSounds(opt.exportSounds);
@@ -151,16 +231,23 @@ int main(int argc, char** argv) {
         if (opt.frames >= 0 && frame > opt.frames)
             return usageError("the screenshot at frame " + std::to_string(frame) +
                               " comes after the last frame (" + std::to_string(opt.frames) + ")");
-        const std::filesystem::path path(file);
-        std::error_code ec;
-        if (std::filesystem::is_directory(path, ec) || !writableFolder(path.parent_path(), false))
+        if (!writableOutput(file))
             return usageError("cannot write the screenshot " + rt::quoted(file, 200));
     }
+    // Standard output holds one output, standard input one input.
+    int toStdout = opt.traceFile == "-" ? 1 : 0;
+    toStdout += opt.recordFile == "-" ? 1 : 0;
+    for (const auto& [frame, file] : opt.screenshots) toStdout += file == "-" ? 1 : 0;
+    if (toStdout > 1) return usageError("only one output can go to standard output ('-')");
+    if (opt.settingsFile == "-" && opt.inputFile == "-")
+        return usageError("--settings and --input cannot both read standard input ('-')");
+    if (toStdout > 0 && stdoutClosed)
+        return usageError("cannot write to standard output ('-'): it is closed");
     for (const auto& [name, file] :
          {std::pair{"--settings", &opt.settingsFile}, std::pair{"--input", &opt.inputFile}}) {
-        std::error_code ec;
-        if (!file->empty() && !std::filesystem::is_regular_file(*file, ec))
-            return usageError(std::string(name) + ": there is no file " + rt::quoted(*file, 200));
+        if (file->empty()) continue;
+        if (const std::string why = unreadableInput(name, *file); !why.empty())
+            return usageError(why);
     }
 
     const rt::GameDefinition game = game::pawplay();

@@ -7,16 +7,19 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
 #include <thread>
+#include <tuple>
 
 #include "runtime/headless/input_script.h"
 #include "runtime/ini_store.h"
 #include "runtime/mixer.h"
+#include "runtime/output_file.h"
 #include "runtime/quote.h"
 #include "runtime/sdl/sdl_canvas.h"
 #include "runtime/sdl/window.h"
@@ -32,12 +35,62 @@ using Clock = std::chrono::steady_clock;
 // loaded, before main runs, so that "first frame" counts all the player waits.
 __attribute__((init_priority(101))) const Clock::time_point processStart = Clock::now();
 
-struct TraceFile {
-    std::FILE* file = nullptr;
-    bool owned = false;
-    ~TraceFile() {
-        if (file && owned) std::fclose(file);
+// The input script's events as the frames reach them. A script in a file
+// whose events come in frame order (a recorded one's do) is read again as
+// the run goes, so that a script of any size takes little memory; standard
+// input, a pipe, or a script out of order is held whole and sorted.
+class ScriptFeed {
+  public:
+    // Checks the whole script first: a bad line stops the run before it starts.
+    // Returns false when the file cannot be opened.
+    bool open(const std::string& name) {
+        if (name == "-") {
+            held_ = parseInputScript(std::cin);
+            return true;
+        }
+        std::error_code ec;
+        const bool regular = std::filesystem::is_regular_file(name, ec);
+        file_.open(name, std::ios::binary);
+        if (!file_) return false;
+        if (!regular || !checkInputScript(file_)) {
+            if (regular) rewind();
+            if (!file_) return false;
+            held_ = parseInputScript(file_);
+            return true;
+        }
+        rewind();
+        if (!file_) return false;
+        reader_.emplace(file_);
+        return true;
     }
+
+    // The next event, or null when the script has no more.
+    const ScriptEvent* peek() {
+        if (!reader_) return next_ < held_.size() ? &held_[next_] : nullptr;
+        if (!ahead_) {
+            ScriptEvent e;
+            if (reader_->next(e)) ahead_ = e;
+        }
+        return ahead_ ? &*ahead_ : nullptr;
+    }
+    void pop() {
+        if (reader_)
+            ahead_.reset();
+        else
+            ++next_;
+    }
+
+  private:
+    void rewind() {
+        file_.clear();
+        file_.seekg(0);
+    }
+
+    std::ifstream file_;
+    std::optional<ScriptReader> reader_;
+    std::optional<ScriptEvent> ahead_;
+    std::vector<ScriptEvent> held_;
+    std::size_t next_ = 0;
 };
 
 double peakMemoryMb() {
@@ -108,40 +161,29 @@ std::string defaultSaveDir(const std::string& game) {
 
 int runEngine(const GameDefinition& game, const EngineOptions& opt) {
     // Everything the user named is checked before the game starts.
-    std::vector<ScriptEvent> script;
+    ScriptFeed script;
     if (!opt.inputFile.empty()) {
-        std::ifstream in(opt.inputFile);
-        if (!in) {
-            std::fprintf(stderr, "pawplay: cannot open input script %s\n",
-                         rt::quoted(opt.inputFile, 200).c_str());
-            return 2;
-        }
         try {
-            script = parseInputScript(in);
+            if (!script.open(opt.inputFile)) {
+                std::fprintf(stderr, "pawplay: cannot open input script %s\n",
+                             rt::quoted(opt.inputFile, 200).c_str());
+                return 2;
+            }
         } catch (const ScriptError& e) {
+            // The script's message quotes its text escaped already; escaping it
+            // again would show a NUL as \x5cx00.
             std::fprintf(stderr, "pawplay: %s:%d: %s\n", rt::oneLine(opt.inputFile, 200).c_str(),
-                         e.line, rt::oneLine(e.what()).c_str());
+                         e.line, e.what());
             return 2;
         }
     }
-    TraceFile traceFile;
-    if (opt.traceFile == "-") {
-        traceFile.file = stdout;
-    } else if (!opt.traceFile.empty()) {
-        traceFile.file = std::fopen(opt.traceFile.c_str(), "w");
-        traceFile.owned = true;
-        if (!traceFile.file) {
-            std::fprintf(stderr, "pawplay: cannot open trace file %s for writing\n",
-                         rt::quoted(opt.traceFile, 200).c_str());
-            return 2;
-        }
-    }
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> record(nullptr, std::fclose);
-    if (!opt.recordFile.empty()) {
-        record.reset(std::fopen(opt.recordFile.c_str(), "w"));
-        if (!record) {
-            std::fprintf(stderr, "pawplay: cannot open record file %s for writing\n",
-                         rt::quoted(opt.recordFile, 200).c_str());
+    // Outputs are made before the first frame, so that one that cannot be
+    // made stops the run before it starts, and put under their names at the end.
+    OutputFile traceFile, record;
+    for (const auto& [out, name, what] : {std::tuple{&traceFile, &opt.traceFile, "trace"},
+                                          std::tuple{&record, &opt.recordFile, "record"}}) {
+        if (!name->empty() && !out->open(*name, what)) {
+            std::fprintf(stderr, "pawplay: %s\n", out->error().c_str());
             return 2;
         }
     }
@@ -153,13 +195,14 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
     }
 
     std::unique_ptr<Trace> trace;
-    if (traceFile.file) {
-        trace = std::make_unique<Trace>(traceFile.file, opt.traceText);
+    if (traceFile.isOpen()) {
+        trace = std::make_unique<Trace>(traceFile.file(), opt.traceText);
         trace->setPositionsEvery(opt.tracePositions);
     }
 
     const std::uint64_t seed = opt.seed ? *opt.seed : freshSeed();
-    if (record) std::fprintf(record.get(), "# seed %llu\n", static_cast<unsigned long long>(seed));
+    if (record.isOpen())
+        record.write("# seed " + std::to_string(static_cast<unsigned long long>(seed)) + "\n");
     Session session(game, opt.saveDir.empty() ? defaultSaveDir(game.name) : opt.saveDir, seed,
                     settings, trace.get());
     World& world = session.world();
@@ -177,15 +220,15 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
     }
 
     auto recordEvent = [&](long frame, const RawEvent& e) {
-        if (record) std::fprintf(record.get(), "%s\n", formatScriptEvent(frame, e).c_str());
+        if (record.isOpen()) record.write(formatScriptEvent(frame, e) + "\n");
     };
 
     long framesRun = 0;
     double firstFrameMs = 0;
+    std::string unwritten; // why the first output that failed did
     const auto loopStart = Clock::now();
     if (opt.headless) {
         std::map<long, std::vector<std::string>> shots;
-        bool unwritten = false; // a screenshot that could not be written
         for (const auto& [f, file] : opt.screenshots) shots[f].push_back(file);
         // Screenshots draw with SDL's software renderer, made on the first one.
         std::unique_ptr<SoftwareCanvas> snap;
@@ -197,22 +240,22 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
             if (game.art) snap->canvas().growArt(artFor(*game.art, world.roomDef().name).grown);
             world.draw(snap->canvas());
             snap->finish();
-            for (const std::string& file : it->second)
-                if (!snap->savePng(file)) unwritten = true;
+            for (const std::string& file : it->second) {
+                std::string why;
+                if (!snap->savePng(file, why) && unwritten.empty()) unwritten = why;
+            }
             return true;
         };
         world.start(startRoom);
         shoot(0);
         firstFrameMs =
             std::chrono::duration<double, std::milli>(Clock::now() - processStart).count();
-        std::size_t next = 0;
         const long total = opt.frames < 0 ? 0 : opt.frames;
         for (long f = 1; f <= total; ++f) {
             // Script events of frame 0 and earlier frames all land before frame 1.
-            while (next < script.size() && script[next].frame <= f) {
-                world.input().queue(script[next].event);
-                recordEvent(f, script[next].event);
-                ++next;
+            for (const ScriptEvent* e; (e = script.peek()) && e->frame <= f; script.pop()) {
+                world.input().queue(e->event);
+                recordEvent(f, e->event);
             }
             world.step();
             if (!shoot(f)) {
@@ -221,10 +264,6 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
             }
             world.endFrame();
             ++framesRun;
-        }
-        if (unwritten) {
-            session.traceEnd();
-            return 2;
         }
     } else {
         Window window;
@@ -237,7 +276,6 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
         world.web().opener = [](const std::string& url) { SDL_OpenURL(url.c_str()); };
         world.start(startRoom);
         window.loadArt(world, game.art);
-        std::size_t next = 0;
         // Where the replayed script holds its touch points down, shown as paw
         // prints so that a recorded session can be watched; live input shows none.
         std::array<std::optional<std::pair<double, double>>, kTouchPoints> replayed{};
@@ -257,11 +295,12 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
             int steps = 0;
             const auto now = Clock::now();
             while (now >= due && steps < 4) {
-                while (next < script.size() && script[next].frame <= world.frame() + 1) {
+                for (const ScriptEvent* e; (e = script.peek()) && e->frame <= world.frame() + 1;
+                     script.pop()) {
                     // A record of a replay holds the script's events as well as the live ones.
-                    replay(script[next].event);
-                    recordEvent(world.frame() + 1, script[next].event);
-                    world.input().queue(script[next++].event);
+                    replay(e->event);
+                    recordEvent(world.frame() + 1, e->event);
+                    world.input().queue(e->event);
                 }
                 world.step();
                 // Only the last frame of a catch-up is seen; the others draw nowhere.
@@ -312,6 +351,16 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
     }
     const double wall = std::chrono::duration<double>(Clock::now() - loopStart).count();
     session.traceEnd();
+    if (trace && trace->writeError() != 0) traceFile.failedWith(trace->writeError());
+    // Each output that is whole is kept, whatever became of the others; the
+    // first that is not is the one line said about it.
+    for (OutputFile* out : {&traceFile, &record}) {
+        if (out->isOpen() && !out->commit() && unwritten.empty()) unwritten = out->error();
+    }
+    if (!unwritten.empty()) {
+        std::fprintf(stderr, "pawplay: %s\n", unwritten.c_str());
+        return 2;
+    }
     if (opt.stats) {
         std::fprintf(stderr,
                      "stats: frames %ld, wall %.3f s, %.0f frames/s, first frame %.1f ms, peak "

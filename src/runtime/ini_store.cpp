@@ -1,5 +1,7 @@
 #include "runtime/ini_store.h"
 
+#include "runtime/quote.h"
+
 // The Debian build of SimpleIni ships no ConvertUTF.h; the game's files are
 // plain 8-bit text, so the char-only flavour is all that is needed.
 #define SI_NO_CONVERSION
@@ -34,8 +36,10 @@ constexpr off_t kMaxFileBytes = 1024 * 1024;
 // Our lines are under 100 bytes; a line longer than this is garbage.
 constexpr std::size_t kMaxLineBytes = 4096;
 
-// How much of a huge damaged file is searched for values; the rest is ignored.
-constexpr std::uint64_t kMaxScanBytes = 64 * 1024 * 1024;
+// A damaged file is searched for values to its end, a chunk at a time, so
+// memory stays small however big it is; a file that grows while it is read
+// is followed no further than this past the size it had when it was opened.
+constexpr std::uint64_t kMaxGrowthBytes = 64 * 1024;
 
 // How much readable text is taken from a damaged file. Well below
 // kMaxFileBytes, so that the repaired file stays small enough even after a
@@ -60,22 +64,6 @@ bool isPlainFileName(const std::string& name) {
         if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f) return false;
     }
     return true;
-}
-
-// Names come from game code, but a stray control character must not be able
-// to garble the one-line messages.
-std::string printable(std::string_view text) {
-    std::string out;
-    for (const unsigned char c : text) {
-        if (c < 0x20 || c == 0x7f) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
 }
 
 bool isBlank(char c) {
@@ -358,14 +346,16 @@ class LineSorter {
     std::string kept_;
 };
 
-// Feeds the rest of the file to `lines` in chunks, until it ends or
-// kMaxScanBytes have been scanned in all.
-bool scanRest(int fd, std::uint64_t scanned, LineSorter& lines, bool& atEnd, int& err) {
+// Feeds the rest of the file to `lines` in chunks, until it ends, or until it
+// has grown kMaxGrowthBytes past `size`, the size it had when it was opened.
+bool scanRest(int fd, std::uint64_t scanned, std::uint64_t size, LineSorter& lines, bool& atEnd,
+              int& err) {
     std::vector<char> chunk(kChunkBytes);
     atEnd = false;
-    while (scanned < kMaxScanBytes) {
-        const std::size_t want = static_cast<std::size_t>(
-            std::min<std::uint64_t>(chunk.size(), kMaxScanBytes - scanned));
+    const std::uint64_t limit = size + kMaxGrowthBytes;
+    while (scanned < limit) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), limit - scanned));
         const ssize_t n = ::read(fd, chunk.data(), want);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
@@ -445,11 +435,17 @@ std::string saveAtomically(const std::filesystem::path& dir, const std::string& 
 
     int err = 0;
     if (!writeAll(fd, text.data(), text.size())) err = errno;
+    // A save written over keeps the file's permissions (a player who made it
+    // read-only, or shared it with a group, meant that); a new save is private.
+    const std::string target = (dir / fileName).string();
+    struct stat old {};
+    if (err == 0 && ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
+        ::fchmod(fd, old.st_mode & 07777) != 0)
+        err = errno;
     if (err == 0) reach(hook, Moment::TempWritten);
     if (err == 0 && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && err == 0) err = errno;
     if (err == 0) reach(hook, Moment::TempSynced);
-    const std::string target = (dir / fileName).string();
     if (err == 0 && ::rename(tmp.c_str(), target.c_str()) != 0) err = errno;
     if (err != 0) {
         ::unlink(tmp.c_str());
@@ -655,8 +651,8 @@ void IniStorage::open(const std::string& fileName) {
         m.refused.ini.Reset();
         m.doc = &m.refused;
         m.savable = false;
-        warnOnce("name:" + fileName, "refusing save file name \"" + printable(fileName) +
-                                         "\" (only plain file names are allowed)");
+        warnOnce("name:" + fileName, "refusing save file name " + rt::quoted(fileName, 200) +
+                                         " (only plain file names are allowed)");
         return;
     }
     Impl::Loaded& f = m.files[fileName];
@@ -676,8 +672,8 @@ void IniStorage::open(const std::string& fileName) {
         f.forget();
         // Saving now would replace progress we merely failed to read.
         m.savable = false;
-        warnOnce("read:" + fileName, "could not read " + path + ": " + std::strerror(err) +
-                                         " (progress will not be kept)");
+        warnOnce("read:" + fileName, "could not read " + rt::quoted(path, 200) + ": " +
+                                         std::strerror(err) + " (progress will not be kept)");
     };
     Fd fd;
     struct stat st {};
@@ -722,7 +718,8 @@ void IniStorage::open(const std::string& fileName) {
     LineSorter lines;
     lines.feed(m.buffer);
     bool atEnd = whole;
-    if (!whole && !scanRest(fd.get(), m.buffer.size(), lines, atEnd, err)) {
+    if (!whole && !scanRest(fd.get(), m.buffer.size(), static_cast<std::uint64_t>(st.st_size),
+                            lines, atEnd, err)) {
         readFailed();
         return;
     }
@@ -761,12 +758,13 @@ void IniStorage::Impl::salvage(IniStorage& store, int fd, const struct stat& st,
             f.matchesDisk = true;
             f.checkedIn = round;
             removeLeftoverTemps(dir, name);
-            store.warnOnce("damaged:" + keptName, printable(path) + " was damaged; kept it as " +
-                                                      printable((dir / keptName).string()) +
+            store.warnOnce("damaged:" + keptName, rt::quoted(path, 200) +
+                                                      " was damaged; kept it as " +
+                                                      rt::quoted((dir / keptName).string(), 200) +
                                                       " and read what could be read");
             return;
         }
-        reason = "kept it as " + (dir / keptName).string() +
+        reason = "kept it as " + rt::quoted((dir / keptName).string(), 200) +
                  " but could not write the repaired file: " + reason;
     }
     // Writing over the file now could lose the only copy of what was in it.
@@ -780,7 +778,7 @@ void IniStorage::Impl::salvage(IniStorage& store, int fd, const struct stat& st,
     } else {
         f.big.emplace(st);
     }
-    store.warnOnce("unkept:" + name, printable(path) + " is damaged (" + printable(reason) +
+    store.warnOnce("unkept:" + name, rt::quoted(path, 200) + " is damaged (" + reason +
                                          "); read what could be read (progress will not be kept)");
 }
 
@@ -795,18 +793,19 @@ double IniStorage::read(const std::string& section, const std::string& key,
 void IniStorage::write(const std::string& section, const std::string& key, double value) {
     Impl& m = *impl_;
     if (!m.doc) {
-        warnOnce("closed", "save value [" + printable(section) + "] " + printable(key) +
+        warnOnce("closed", "save value [" + rt::quoted(section) + "] " + rt::quoted(key) +
                                " written with no file open");
         return;
     }
     if (!isStorableName(section) || !isStorableName(key)) {
-        warnOnce("key:" + section + "\n" + key, "refusing save key [" + printable(section) + "] " +
-                                                    printable(key) + " in " + printable(m.name));
+        warnOnce("key:" + section + "\n" + key, "refusing save key [" + rt::quoted(section) + "] " +
+                                                    rt::quoted(key) + " in " + rt::quoted(m.name));
         return;
     }
     if (!std::isfinite(value)) {
-        warnOnce("value:" + section + "\n" + key,
-                 "refusing non-finite value for [" + section + "] " + key + " in " + m.name);
+        warnOnce("value:" + section + "\n" + key, "refusing non-finite value for [" +
+                                                      rt::quoted(section) + "] " + rt::quoted(key) +
+                                                      " in " + rt::quoted(m.name));
         return;
     }
     const std::string text = formatNumber(value);
@@ -840,8 +839,8 @@ void IniStorage::save() {
         reason = saveAtomically(dir_, m.name, text, m.saveHook);
     }
     if (!reason.empty()) {
-        warnOnce("save:" + m.name, "could not save " + (dir_ / m.name).string() + ": " + reason +
-                                       " (progress will not be kept)");
+        warnOnce("save:" + m.name, "could not save " + rt::quoted((dir_ / m.name).string(), 200) +
+                                       ": " + reason + " (progress will not be kept)");
         return;
     }
     m.doc->text.swap(text);

@@ -9,23 +9,23 @@
 
 namespace rt {
 
-// `text` in double quotes, at most `keep` bytes of it, control characters,
-// bytes from 0x7f up, quotes and backslashes as \xNN.
+// `text` in double quotes, with control characters, bytes from 0x7f up,
+// quotes and backslashes as \xNN, cut after `keep` characters of that (an
+// escape is never split) and marked "..." where it was cut. Every message
+// that names a path or quotes input shows it this way, and only once.
 inline std::string quoted(std::string_view text, std::size_t keep = 40) {
-    std::string out = "\"";
-    for (std::size_t i = 0; i < text.size() && i < keep; ++i) {
+    std::string shown;
+    std::size_t i = 0;
+    for (; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c >= 0x7f || c == '"' || c == '\\') {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
+        char piece[8] = {static_cast<char>(c), '\0'};
+        if (c < 0x20 || c >= 0x7f || c == '"' || c == '\\')
+            std::snprintf(piece, sizeof piece, "\\x%02x", c);
+        const std::size_t n = piece[1] == '\0' ? 1 : 4;
+        if (shown.size() + n > keep) break;
+        shown.append(piece, n);
     }
-    if (text.size() > keep) out += "...";
-    out += '"';
-    return out;
+    return "\"" + shown + (i < text.size() ? "...\"" : "\"");
 }
 
 // A message made safe for one line of a terminal: escaped like quoted(),

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <system_error>
 
@@ -101,37 +102,51 @@ bool isSafeStoreUrl(std::string_view url) {
     return true;
 }
 
+namespace {
+
+// At most one byte past the limit, so that a file that grew since its size
+// was checked, or a stream that never ends, is still caught.
+bool readBounded(std::istream& in, std::string& text) {
+    text.resize(kMaxSettingsBytes + 1);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return in || in.eof();
+}
+
+} // namespace
+
 Settings loadSettings(const std::filesystem::path& file, std::vector<std::string>& warnings) {
     Settings settings;
-    const std::string path = file.string();
+    // Every message shows the name quoted and escaped, whatever bytes it holds.
+    const std::string path = rt::quoted(file.string(), 200);
 
-    std::error_code ec;
-    const auto status = std::filesystem::status(file, ec);
-    if (!std::filesystem::exists(status)) {
-        if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
-            warnings.push_back("could not read settings file " + path + ": " + ec.message());
-        } else {
-            warnings.push_back("settings file not found: " + path);
-        }
-        return settings;
-    }
-    if (!std::filesystem::is_regular_file(status)) {
-        warnings.push_back("settings file is not a regular file: " + path);
-        return settings;
-    }
-
-    std::ifstream in(file, std::ios::binary);
     std::string text;
-    if (in) {
-        // Read one byte past the limit so that a file that grew since the
-        // size was checked is still caught.
-        text.resize(kMaxSettingsBytes + 1);
-        in.read(text.data(), static_cast<std::streamsize>(text.size()));
-        text.resize(static_cast<std::size_t>(in.gcount()));
-    }
-    if (!in && !in.eof()) {
-        warnings.push_back("could not read settings file " + path);
-        return settings;
+    if (file == "-") {
+        if (!readBounded(std::cin, text)) {
+            warnings.push_back("could not read the settings from standard input");
+            return settings;
+        }
+    } else {
+        std::error_code ec;
+        const auto status = std::filesystem::status(file, ec);
+        if (!std::filesystem::exists(status)) {
+            if (ec && ec != std::errc::no_such_file_or_directory &&
+                ec != std::errc::not_a_directory) {
+                warnings.push_back("could not read settings file " + path + ": " + ec.message());
+            } else {
+                warnings.push_back("settings file not found: " + path);
+            }
+            return settings;
+        }
+        if (!std::filesystem::is_regular_file(status)) {
+            warnings.push_back("settings file is not a regular file: " + path);
+            return settings;
+        }
+        std::ifstream in(file, std::ios::binary);
+        if (!in || !readBounded(in, text)) {
+            warnings.push_back("could not read settings file " + path);
+            return settings;
+        }
     }
     if (text.size() > kMaxSettingsBytes) {
         warnings.push_back("settings file " + path + " is larger than 1 MiB; ignoring it");
@@ -148,7 +163,7 @@ Settings loadSettings(const std::filesystem::path& file, std::vector<std::string
         if (isSafeGameId(id)) {
             settings.adGameId = id;
         } else {
-            warnings.push_back(path + ": [ads] game_id " + rt::quoted(id, 80) +
+            warnings.push_back("settings file " + path + ": [ads] game_id " + rt::quoted(id, 80) +
                                " may only use letters, digits, '.', '_' and '-' (1 to 128); "
                                "using " +
                                settings.adGameId);
@@ -158,7 +173,7 @@ Settings loadSettings(const std::filesystem::path& file, std::vector<std::string
         if (isSafeStoreUrl(url)) {
             settings.storeUrl = url;
         } else {
-            warnings.push_back(path + ": [store] url " + rt::quoted(url, 80) +
+            warnings.push_back("settings file " + path + ": [store] url " + rt::quoted(url, 80) +
                                " is not a plain http(s), market or itms-apps address; using " +
                                settings.storeUrl);
         }

@@ -32,12 +32,15 @@ class Trace {
     }
     void write(const TraceEvent& e);
     void flush();
+    // The errno of the first write that failed, 0 while every one went through.
+    int writeError() const { return error_; }
 
   private:
     std::FILE* out_;
     bool text_;
     long positionsEvery_ = 0;
     std::string line_;
+    int error_ = 0;
 };
 
 } // namespace rt

@@ -79,17 +79,14 @@ void objHomeButton::onStep() {
     if (world().tapReleased(*this) && over) world().goTo(rmSelect);
 }
 
-void objBackGame1::onStep() {
-    escapeHeld = world().input().keyHeld(rt::Key::Escape) ? escapeHeld + 1 : 0;
-    if (escapeHeld == world().roomSpeed()) world().goTo(rmSelect);
-}
-
 void objBackGame1::onDraw() {
     world().drawSprite(rt::sprites().get("sprHomeG1"), 0, 32, 736);
 }
 
 void objBackG1::onStep() {
     rt::Input& in = world().input();
+    escapeHeld = in.keyHeld(rt::Key::Escape) ? escapeHeld + 1 : 0;
+    if (escapeHeld == world().roomSpeed()) world().goTo(rmSelect);
     const bool over = in.pointerHeld() && box().contains(in.x(0), in.y(0));
     for (objBackG12* target : world().all<objBackG12>()) target->alpha = over ? 1 : 0;
 }

@@ -74,16 +74,16 @@ struct objHomeButton : rt::Instance {
 
 // The two-finger exit: hold the home picture, then touch the bottom-right
 // corner with a second finger. A cat's single paw never leaves the game.
-// On a desktop there is one pointer, so holding Escape for a second leaves
-// too; a paw passing over a keyboard never holds one key that long.
 struct objBackGame1 : rt::Instance {
-    int escapeHeld = 0; // frames Escape has been held
-    void onStep() override;
     void onDraw() override;
 };
 // The hold area: a ring drawn behind the home picture, so the picture stays
-// clear where it stands.
+// clear where it stands. Every two-finger exit has one, in the cat games and
+// in the party matches alike, so it also keeps the desktop's way out: there
+// is one pointer there, so holding Escape for a second leaves too; a paw
+// passing over a keyboard never holds one key that long.
 struct objBackG1 : rt::Instance {
+    int escapeHeld = 0; // frames Escape has been held
     objBackG1() {
         setSprite("sprBackHold");
         depth = 1;

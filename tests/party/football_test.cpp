@@ -527,9 +527,10 @@ TEST(Football, BallChasersScoreAndTheBallStaysOutOfTheCorners) {
     }
 }
 
-// The long measurement behind the figures above, run by hand:
-//   pawplay_tests --gtest_also_run_disabled_tests --gtest_filter='*FootballMatches*'
-TEST(DISABLED_FootballMatches, TwentyMashedAndTenChasedMatches) {
+// The whole measurement: twenty matches of four players mashing their keys
+// and ten of four players chasing the ball (a few seconds); its figures are
+// printed. Run alone with pawplay_tests --gtest_filter='FootballMatches.*'.
+TEST(FootballMatches, TwentyMashedAndTenChasedMatches) {
     for (const Players who : {Players::MashTheKeys, Players::ChaseTheBall}) {
         const int matches = who == Players::MashTheKeys ? 20 : 10;
         long frames = 0, under = 0;

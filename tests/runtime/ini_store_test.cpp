@@ -258,8 +258,8 @@ TEST_F(IniStorageTest, DamagedFilesAreKeptAsideAndWhatCanBeReadIsRead) {
             store.close();
         }
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "pawplay: " + file.string() + " was damaged; kept it as " + kept.string() +
-                      " and read what could be read\n");
+                  "pawplay: \"" + file.string() + "\" was damaged; kept it as \"" + kept.string() +
+                      "\" and read what could be read\n");
 
         EXPECT_EQ(listDir(saves_), (std::vector<std::string>{"game.ini", "game.ini.damaged"}));
         EXPECT_TRUE(readFile(kept) == c.bytes) << "the kept copy must hold the damaged bytes";
@@ -280,6 +280,63 @@ TEST_F(IniStorageTest, DamagedFilesAreKeptAsideAndWhatCanBeReadIsRead) {
         }
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(listDir(saves_), (std::vector<std::string>{"game.ini", "game.ini.damaged"}));
+    }
+}
+
+TEST_F(IniStorageTest, ADamagedFileIsReadToItsEndHoweverBig) {
+    fs::create_directories(saves_);
+    const fs::path file = saves_ / "game.ini";
+    {
+        // 100 MB of junk written a block at a time, then the values: the
+        // launch counter and a high score a player would miss.
+        std::ofstream out(file, std::ios::binary);
+        const std::string block = junk(1024 * 1024, 4);
+        for (int i = 0; i < 100; ++i) out << block;
+        out << "\n[rating]\nrating = 8\n[scoring]\nhighscore = 1230\n";
+    }
+    testing::internal::CaptureStderr();
+    rt::IniStorage store(saves_);
+    store.open("game.ini");
+    EXPECT_EQ(store.read("rating", "rating", -1), 8);
+    EXPECT_EQ(store.read("scoring", "highscore", -1), 1230);
+    store.close();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(countLines(err), 1) << err;
+}
+
+TEST_F(IniStorageTest, ASaveWrittenOverKeepsTheFilesPermissions) {
+    struct Case {
+        const char* name;
+        std::optional<fs::perms> before; // none: there was no file
+        fs::perms after;
+    };
+    using P = fs::perms;
+    const Case cases[] = {
+        {"read-only", P::owner_read | P::group_read | P::others_read,
+         P::owner_read | P::group_read | P::others_read},
+        {"shared with the group", P::owner_read | P::owner_write | P::group_read | P::group_write,
+         P::owner_read | P::owner_write | P::group_read | P::group_write},
+        {"a new save is private", std::nullopt, P::owner_read | P::owner_write},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(saves_);
+        fs::create_directories(saves_);
+        const fs::path file = saves_ / "game.ini";
+        if (c.before) {
+            writeFile(file, "[scoring]\nhighscore = 5\n");
+            fs::permissions(file, *c.before);
+        }
+        {
+            rt::IniStorage store(saves_);
+            store.open("game.ini");
+            store.write("scoring", "highscore", 6);
+            store.close();
+        }
+        EXPECT_EQ(fs::status(file).permissions(), c.after);
+        rt::IniStorage store(saves_);
+        store.open("game.ini");
+        EXPECT_EQ(store.read("scoring", "highscore", -1), 6) << "the save went through";
     }
 }
 
@@ -307,7 +364,7 @@ TEST_F(IniStorageTest, EachNewDamageIsKeptUnderTheNextName) {
         store.close();
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(countLines(err), 1) << err;
-        EXPECT_NE(err.find("kept it as " + (saves_ / expectedName).string() + " "),
+        EXPECT_NE(err.find("kept it as \"" + (saves_ / expectedName).string() + "\" "),
                   std::string::npos)
             << err;
     }
@@ -378,7 +435,8 @@ TEST_F(IniStorageTest, ADamagedFileThatCannotBeKeptAsideIsLeftAsItIs) {
         const std::string err = testing::internal::GetCapturedStderr();
         fs::permissions(saves_, fs::perms::owner_write, fs::perm_options::add);
         EXPECT_EQ(countLines(err), 1) << err;
-        EXPECT_EQ(err.rfind("pawplay: " + (saves_ / "game.ini").string() + " is damaged (", 0), 0u)
+        EXPECT_EQ(err.rfind("pawplay: \"" + (saves_ / "game.ini").string() + "\" is damaged (", 0),
+                  0u)
             << err;
         EXPECT_NE(err.find("(progress will not be kept)"), std::string::npos) << err;
         EXPECT_TRUE(readFile(saves_ / "game.ini") == bytes) << "the damaged file was changed";
@@ -448,8 +506,8 @@ TEST_F(IniStorageTest, FailedSavesWarnOncePerFileAndTheGameGoesOn) {
         }
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(countLines(err), 1) << err;
-        EXPECT_EQ(err.rfind("pawplay: could not save " + (c.dir / c.failing).string() + ": ", 0),
-                  0u)
+        EXPECT_EQ(
+            err.rfind("pawplay: could not save \"" + (c.dir / c.failing).string() + "\": ", 0), 0u)
             << err;
         EXPECT_NE(err.find("(progress will not be kept)"), std::string::npos) << err;
     }

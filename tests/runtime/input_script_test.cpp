@@ -120,36 +120,36 @@ struct BadScript {
 TEST(InputScript, BadLinesNameTheirLineAndStaySafe) {
     const std::string longWord(3000, 'z');
     const BadScript cases[] = {
-        {"1 down 0 5 5\n\n2 jump 0\n", 3, "unknown event 'jump'"},
-        {"4 down 5 1 1\n", 1, "touch point '5'"},
-        {"4 up -1\n", 1, "touch point '-1'"},
-        {"4 up 1.0\n", 1, "touch point '1.0'"},
-        {"4 move 0 nan 1\n", 1, "x 'nan'"},
-        {"4 move 0 1 inf\n", 1, "y 'inf'"},
-        {"4 move 0 1e999 1\n", 1, "x '1e999'"},
-        {"4 move 0 0x10 1\n", 1, "x '0x10'"},
-        {"4 move 0 +1 1\n", 1, "x '+1'"},
+        {"1 down 0 5 5\n\n2 jump 0\n", 3, "unknown event \"jump\""},
+        {"4 down 5 1 1\n", 1, "touch point \"5\""},
+        {"4 up -1\n", 1, "touch point \"-1\""},
+        {"4 up 1.0\n", 1, "touch point \"1.0\""},
+        {"4 move 0 nan 1\n", 1, "x \"nan\""},
+        {"4 move 0 1 inf\n", 1, "y \"inf\""},
+        {"4 move 0 1e999 1\n", 1, "x \"1e999\""},
+        {"4 move 0 0x10 1\n", 1, "x \"0x10\""},
+        {"4 move 0 +1 1\n", 1, "x \"+1\""},
         {"4 move 0 1\n", 1, "'move' takes"},
         {"4 down 0 1 2 3\n", 1, "'down' takes"},
         {"4 up\n", 1, "'up' takes"},
-        {"4 key Q down\n", 1, "key 'Q'"},
-        {"4 key u down\n", 1, "key 'u'"},
-        {"4 key UI down\n", 1, "key 'UI'"},
-        {"4 key esc down\n", 1, "key 'esc'"},
-        {"4 key U held\n", 1, "not 'held'"},
+        {"4 key Q down\n", 1, "key \"Q\""},
+        {"4 key u down\n", 1, "key \"u\""},
+        {"4 key UI down\n", 1, "key \"UI\""},
+        {"4 key esc down\n", 1, "key \"esc\""},
+        {"4 key U held\n", 1, "not \"held\""},
         {"4 key U\n", 1, "'key' takes"},
-        {"-1 up 0\n", 1, "frame '-1'"},
-        {"1.5 up 0\n", 1, "frame '1.5'"},
-        {"down 0 1 1\n", 1, "frame 'down'"},
+        {"-1 up 0\n", 1, "frame \"-1\""},
+        {"1.5 up 0\n", 1, "frame \"1.5\""},
+        {"down 0 1 1\n", 1, "frame \"down\""},
         {"7\n", 1, "missing after the frame"},
         {"99999999999999999999 up 0\n", 1, "too large", "9223372036854775807"},
         // What a file holds never reaches the terminal raw, and is cut short.
-        {"1 \x1b[2J\x1b]0;owned\x07 0\n", 1, "'\\x1b[2J\\x1b]0;owned\\x07'"},
-        {"1 key \xc3\x9c up\n", 1, "'\\xc3\\x9c'"},
-        {"1 up 'a\"b\\\n", 1, "'\\x27a\\x22b\\x5c'"},
-        {"1 up " + longWord + "\n", 1, "'" + std::string(40, 'z') + "...'", longWord},
-        {std::string("1 up 0\n2 up 0\x00\n", 15), 2, "touch point '0\\x00'"},
-        {std::string(60, '\xff') + "1 up 0\n", 1, "frame '\\xff\\xff"},
+        {"1 \x1b[2J\x1b]0;owned\x07 0\n", 1, "\"\\x1b[2J\\x1b]0;owned\\x07\""},
+        {"1 key \xc3\x9c up\n", 1, "\"\\xc3\\x9c\""},
+        {"1 up 'a\"b\\\n", 1, "\"'a\\x22b\\x5c\""},
+        {"1 up " + longWord + "\n", 1, "\"" + std::string(40, 'z') + "...\"", longWord},
+        {std::string("1 up 0\n2 up 0\x00\n", 15), 2, "touch point \"0\\x00\""},
+        {std::string(60, '\xff') + "1 up 0\n", 1, "frame \"\\xff\\xff"},
     };
     for (const BadScript& c : cases) {
         SCOPED_TRACE(c.script.substr(0, 60));
@@ -184,6 +184,65 @@ class EndlessLine : public std::streambuf {
   private:
     std::string chunk_;
 };
+
+// An endless script: frame 1, 2, 3, ... each with one move, served 1 KiB at a time.
+class EndlessScript : public std::streambuf {
+  public:
+    std::size_t served = 0;
+
+  protected:
+    int_type underflow() override {
+        chunk_.clear();
+        while (chunk_.size() < 1024) chunk_ += std::to_string(++frame_) + " move 0 10 20\n";
+        setg(chunk_.data(), chunk_.data(), chunk_.data() + chunk_.size());
+        served += chunk_.size();
+        return traits_type::to_int_type(chunk_[0]);
+    }
+
+  private:
+    std::string chunk_;
+    long frame_ = 0;
+};
+
+TEST(InputScript, TheReaderTakesOneEventAtATimeFromAScriptOfAnySize) {
+    EndlessScript endless;
+    std::istream in(&endless);
+    rt::ScriptReader reader(in);
+    ScriptEvent e;
+    for (long frame = 1; frame <= 3; ++frame) {
+        ASSERT_TRUE(reader.next(e));
+        EXPECT_EQ(e.frame, frame);
+        EXPECT_EQ(e.event.type, RawEvent::Move);
+        EXPECT_EQ(e.event.x, 10);
+        EXPECT_EQ(e.event.y, 20);
+    }
+    EXPECT_LE(endless.served, 2048u) << "three events need no more than a chunk or two";
+}
+
+TEST(InputScript, TheCheckSaysWhetherEventsComeInFrameOrderAndFindsBadLines) {
+    struct Case {
+        const char* name;
+        std::string script;
+        bool ordered;
+    };
+    const Case cases[] = {
+        {"empty", "", true},
+        {"recorded", "# seed 4\n0 down 0 1 1\n0 up 0\n5 key U down\n5 key U up\n9 up 1\n", true},
+        {"a frame going back", "5 down 0 1 1\n3 up 0\n", false},
+        {"frame 0 after frame 1", "1 up 0\n0 up 1\n", false},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.script);
+        EXPECT_EQ(rt::checkInputScript(in), c.ordered) << c.name;
+    }
+    std::istringstream late("1 up 0\n2 up 0\n\n# fine so far\n3 jump 0\n");
+    try {
+        rt::checkInputScript(late);
+        FAIL() << "a bad last line was accepted";
+    } catch (const ScriptError& e) {
+        EXPECT_EQ(e.line, 5);
+    }
+}
 
 TEST(InputScript, OverlongLinesAreRefusedAsSoonAsSeen) {
     // Padding with blanks up to the limit is fine; one byte more is not.

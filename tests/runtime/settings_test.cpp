@@ -118,7 +118,8 @@ TEST_F(SettingsTest, MissingFileGivesDefaultsAndSaysSo) {
     const rt::Settings s = rt::loadSettings(path, warnings);
     EXPECT_EQ(s.adGameId, rt::Settings{}.adGameId);
     EXPECT_EQ(s.storeUrl, rt::Settings{}.storeUrl);
-    EXPECT_EQ(warnings, std::vector<std::string>{"settings file not found: " + path.string()});
+    EXPECT_EQ(warnings,
+              std::vector<std::string>{"settings file not found: \"" + path.string() + "\""});
 }
 
 TEST_F(SettingsTest, ValuesFromTheFileOverrideDefaults) {

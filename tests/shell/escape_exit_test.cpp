@@ -1,5 +1,6 @@
-// On a desktop, Escape held for one second leaves a cat game as the
-// two-finger exit does; a shorter press, or Escape anywhere else, does nothing.
+// On a desktop, Escape held for one second leaves a cat game or a party
+// match as their two-finger exits do; a shorter press, or Escape anywhere
+// else, does nothing.
 
 #include <gtest/gtest.h>
 
@@ -16,16 +17,20 @@ void escape(Game& game, bool down) {
     game.world().input().queue({down ? rt::RawEvent::KeyDown : rt::RawEvent::KeyUp, key, 0, 0});
 }
 
-TEST(EscapeExit, HeldForASecondLeavesACatGame) {
+TEST(EscapeExit, HeldForASecondLeavesACatGameOrAPartyMatch) {
     struct Case {
         game::RoomId room;
         int heldFrames;
         bool leaves;
     };
     const Case cases[] = {
-        {game::rmGame1, 30, true},      {game::rmGame2, 30, true},      {game::rmGame3, 30, true},
-        {game::rmGame3big, 30, true},   {game::rmGame1, 15, false},     {game::rmGame3, 29, false},
+        {game::rmGame1, 30, true},      {game::rmGame2, 30, true},
+        {game::rmGame3, 30, true},      {game::rmGame3big, 30, true},
+        {game::rmGame1, 15, false},     {game::rmGame3, 29, false},
         {game::rmGame1menu, 60, false}, {game::rmGame4lvl1, 60, false},
+        {game::rmFootball, 30, true},   {game::rmHandGrab, 30, true},
+        {game::rmFootball, 15, false},  {game::rmHandGrab, 15, false},
+        {game::rmFootball, 29, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(game::kRoomNames[c.room]) + ", " + std::to_string(c.heldFrames));

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "runtime/numbers.h"
+#include "runtime/quote.h"
 
 namespace rt {
 namespace {
@@ -19,24 +20,13 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// A script text shown in a message, with control characters, bytes from 0x7f
-// up, quotes and backslashes written as \xNN, and cut after kQuotedChars
-// characters of that, so that whatever the file holds the message stays one
-// short line and nothing reaches the terminal as an escape sequence.
+// A script text shown in a message: escaped and cut after 40 characters, as
+// every message shows what came from outside, so that whatever the file
+// holds the message stays one short line.
 constexpr std::size_t kQuotedChars = 40;
 
 std::string quoted(std::string_view text) {
-    std::string shown;
-    std::size_t i = 0;
-    for (; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        char piece[8] = {static_cast<char>(c), '\0'};
-        if (c < 0x20 || c >= 0x7f || c == '\'' || c == '"' || c == '\\')
-            std::snprintf(piece, sizeof piece, "\\x%02x", c);
-        if (shown.size() + std::strlen(piece) > kQuotedChars) break;
-        shown += piece;
-    }
-    return "'" + shown + (i < text.size() ? "...'" : "'");
+    return rt::quoted(text, kQuotedChars);
 }
 
 enum class LineRead { Line, End, TooLong };
@@ -140,28 +130,46 @@ void appendNumber(std::string& out, long v) {
 
 } // namespace
 
-std::vector<ScriptEvent> parseInputScript(std::istream& in) {
-    std::vector<ScriptEvent> events;
-    std::streambuf* buf = in.rdbuf();
-    std::string line;
-    int lineNo = 0;
-    while (buf) {
-        const LineRead got = readLine(*buf, line);
+bool ScriptReader::next(ScriptEvent& out) {
+    while (buf_) {
+        const LineRead got = readLine(*buf_, line_);
         if (got == LineRead::End) break;
-        if (lineNo == INT_MAX) throw ScriptError("the script has too many lines", lineNo);
-        ++lineNo;
+        if (lineNo_ == INT_MAX) throw ScriptError("the script has too many lines", lineNo_);
+        ++lineNo_;
         if (got == LineRead::TooLong)
             throw ScriptError("the line is longer than " + std::to_string(kMaxScriptLine) +
                                   " characters",
-                              lineNo);
-        const std::vector<std::string_view> w = words(line);
+                              lineNo_);
+        const std::vector<std::string_view> w = words(line_);
         if (w.empty() || w[0].front() == '#') continue;
-        events.push_back(parseEvent(w, lineNo));
+        out = parseEvent(w, lineNo_);
+        return true;
     }
+    return false;
+}
+
+std::vector<ScriptEvent> parseInputScript(std::istream& in) {
+    std::vector<ScriptEvent> events;
+    ScriptReader reader(in);
+    ScriptEvent e;
+    while (reader.next(e)) events.push_back(e);
     in.setstate(std::ios::eofbit);
     std::stable_sort(events.begin(), events.end(),
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
     return events;
+}
+
+bool checkInputScript(std::istream& in) {
+    ScriptReader reader(in);
+    ScriptEvent e;
+    long last = 0;
+    bool ordered = true;
+    while (reader.next(e)) {
+        ordered = ordered && e.frame >= last;
+        last = e.frame;
+    }
+    in.setstate(std::ios::eofbit);
+    return ordered;
 }
 
 std::string formatScriptEvent(long frame, const RawEvent& e) {

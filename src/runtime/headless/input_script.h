@@ -39,6 +39,26 @@ struct ScriptError : std::runtime_error {
 // Events come back ordered by frame, keeping the script's order within one.
 std::vector<ScriptEvent> parseInputScript(std::istream& in);
 
+// Reads a script one event at a time, in the script's own order, holding
+// only the line it is on, so that a run can take a script of any size as the
+// frames reach its events. Throws ScriptError as parseInputScript does.
+class ScriptReader {
+  public:
+    explicit ScriptReader(std::istream& in) : buf_(in.rdbuf()) {}
+    // The next event; false at the end of the script.
+    bool next(ScriptEvent& out);
+
+  private:
+    std::streambuf* buf_;
+    std::string line_;
+    int lineNo_ = 0;
+};
+
+// Reads the whole script without keeping it: throws ScriptError naming the
+// first bad line, and says whether its events already come in frame order
+// (a recorded script's do), so that it can be read again as the frames run.
+bool checkInputScript(std::istream& in);
+
 // One line of a script, as --record writes it. Numbers are written in the
 // shortest form that reads back to exactly the same value, so that a
 // recorded run replays exactly.

@@ -12,6 +12,7 @@
 #endif
 
 #include "runtime/font.h"
+#include "runtime/output_file.h"
 #include "runtime/quote.h"
 #include "runtime/sprite.h"
 
@@ -381,13 +382,56 @@ void SoftwareCanvas::finish() {
     SDL_RenderPresent(renderer_);
 }
 
-bool SoftwareCanvas::savePng(const std::string& file) {
-    if (IMG_SavePNG(surface_, file.c_str()) != 0) {
-        std::fprintf(stderr, "pawplay: cannot write screenshot %s: %s\n",
-                     rt::quoted(file, 200).c_str(), rt::oneLine(SDL_GetError()).c_str());
+namespace {
+
+// SDL_image writes through an SDL_RWops; this one appends to a string, so
+// the picture is only put on disk once it is whole.
+std::size_t appendToString(SDL_RWops* rw, const void* data, std::size_t size, std::size_t count) {
+    auto* out = static_cast<std::string*>(rw->hidden.unknown.data1);
+    out->append(static_cast<const char*>(data), size * count);
+    return count;
+}
+
+Sint64 stringSize(SDL_RWops* rw) {
+    return static_cast<Sint64>(static_cast<std::string*>(rw->hidden.unknown.data1)->size());
+}
+
+Sint64 stringSeek(SDL_RWops* rw, Sint64 offset, int whence) {
+    // Only asked where the end is; the encoder never moves back.
+    return offset == 0 && (whence == RW_SEEK_CUR || whence == RW_SEEK_END) ? stringSize(rw) : -1;
+}
+
+int stringClose(SDL_RWops* rw) {
+    SDL_FreeRW(rw);
+    return 0;
+}
+
+} // namespace
+
+bool encodePng(SDL_Surface* surface, std::string& png, std::string& error) {
+    png.clear();
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) {
+        error = std::string("cannot encode a screenshot: ") + oneLine(SDL_GetError());
+        return false;
+    }
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &png;
+    rw->write = appendToString;
+    rw->size = stringSize;
+    rw->seek = stringSeek;
+    rw->read = [](SDL_RWops*, void*, std::size_t, std::size_t) -> std::size_t { return 0; };
+    rw->close = stringClose;
+    if (IMG_SavePNG_RW(surface, rw, 1) != 0 || png.empty()) {
+        error = std::string("cannot encode a screenshot: ") + oneLine(SDL_GetError());
         return false;
     }
     return true;
+}
+
+bool SoftwareCanvas::savePng(const std::string& file, std::string& error) {
+    std::string png;
+    return encodePng(surface_, png, error) && writeWholeOutput(file, "screenshot", png, error);
 }
 
 } // namespace rt

@@ -128,6 +128,9 @@ namespace rt {
 
 // A canvas-sized surface drawn by SDL's software renderer: headless
 // screenshots, render tests and render benchmarks all draw through it.
+// The surface as the bytes of a PNG file; false with `error` set.
+bool encodePng(SDL_Surface* surface, std::string& png, std::string& error);
+
 // At a pixel scale above 1 the surface has that many pixels per canvas
 // pixel, as a large window has, and the art is made to match.
 class SoftwareCanvas {
@@ -141,9 +144,9 @@ class SoftwareCanvas {
     SDL_Surface* surface() const { return surface_; }
     // Finishes the frame drawn so far (the software renderer's present).
     void finish();
-    // Writes the last finished frame as a PNG; false (with a message on
-    // standard error) when the file cannot be written.
-    bool savePng(const std::string& file);
+    // Writes the last finished frame as a PNG, whole or not at all; false,
+    // with `error` one line that says why, when it cannot be written.
+    bool savePng(const std::string& file, std::string& error);
 
   private:
     SDL_Surface* surface_ = nullptr;
