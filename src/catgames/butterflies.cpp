@@ -99,7 +99,7 @@ template <int N> void Vlinder<N>::onStep() {
     catchTest<objTable2>(*this, CatchTest{kVlinderTouchPoints, kVlinderHalf}, [this] {
         world().sound().play("sfxVlinder");
         G(*this).current_score2 += 1;
-        world().create<objVlinderWeg>(x, y).angle = angle;
+        world().template create<objVlinderWeg>(x, y).angle = angle;
         destroy();
     });
 }

@@ -179,7 +179,7 @@ template <int N> void Rocket<N>::onCreate() {
     imageSpeed = 0.3;
     startPath(kRockets[N].path, kRockets[N].speed, rt::PathEnd::Stop, true);
     pathfollow = 1;
-    world().create<objSmokeWit>(x, y);
+    world().template create<objSmokeWit>(x, y);
     world().sound().play("sfxShoot");
 }
 

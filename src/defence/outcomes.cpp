@@ -24,7 +24,7 @@ template <int N> void CompletionScreen<N>::onCreate() {
 
 template <int N> void CompletionScreen<N>::onTimer(int index) {
     if (index != 0 || !kCompletions[N].balloons) return;
-    world().create<objBalloon>(x, y);
+    world().template create<objBalloon>(x, y);
     timer[0] = kBalloonEvery;
 }
 

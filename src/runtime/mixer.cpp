@@ -112,6 +112,10 @@ void Mixer::ensureRendered(Sound& s) {
 }
 
 void Mixer::prerenderInBackground() {
+#ifdef __EMSCRIPTEN__
+    // A page has one thread: each sound is made when it first plays.
+    return;
+#endif
     if (prerender_.joinable()) return;
     std::vector<std::size_t> order(sounds_.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;

@@ -74,14 +74,14 @@ TEST(InAWindow, ScreenshotThatCannotBeWrittenFailsTheRun) {
     EXPECT_EQ(status, 2) << slurp(dir.path() / "err.txt");
 }
 
-// Closing the game (Ctrl+C or the window manager's quit) ends it with status
+// Closing the game (as the window manager or a terminal's kill asks it to) ends it with status
 // 0, under the sanitizers too: no leak of ours, and the system's own are known.
 TEST(InAWindow, ClosedWindowExitsCleanly) {
     if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     TempDir dir;
     const int status =
         inWindow(std::string(PAWPLAY_BINARY) + " --room rmSelect --save-dir save & p=$!; sleep 4; "
-                                               "kill -INT $p; wait $p",
+                                               "kill -TERM $p; wait $p",
                  dir);
     EXPECT_EQ(status, 0) << slurp(dir.path() / "err.txt");
 }

@@ -34,6 +34,10 @@ double artScaleFor(int w, int h) {
 }
 
 int artThreads() {
+#ifdef __EMSCRIPTEN__
+    // A page has one thread: art is rasterised on the spot, when first drawn.
+    return 0;
+#endif
     // Leaves a core to the game.
     const int cores = SDL_GetCPUCount();
     return cores > 2 ? std::min(cores - 1, 4) : 1;
@@ -63,7 +67,7 @@ bool Window::open(const std::string& title, const ArtSets* first) {
     // Making the renderer takes tens of milliseconds; the first room's
     // pictures are rasterised meanwhile, at the window's pixel scale.
     std::unique_ptr<ArtLoader> early;
-    if (first && !first->now.empty()) {
+    if (first && !first->now.empty() && artThreads() > 0) {
         int pw = 0, ph = 0;
         SDL_GetWindowSizeInPixels(window_, &pw, &ph);
         const double scale = pw > 0 && ph > 0 ? artScaleFor(pw, ph) : 1;
@@ -142,7 +146,7 @@ void Window::loadArt(World& world, const ArtPlan* plan) {
     // with the window is kept, not dropped by a request for nothing.
     plan_ = plan;
     holdRoomArt(world);
-    canvas_->startArtWorkers(artThreads(), 4);
+    if (artThreads() > 0) canvas_->startArtWorkers(artThreads(), 4);
 }
 
 void Window::holdRoomArt(const World& world) {

@@ -1,0 +1,287 @@
+// The game in a browser page. The page (web/page/pawplay-page.js) turns its query
+// parameters into these options, loads the saves from the browser's storage
+// into /save and the input script into /input.txt, then calls main:
+//   --room NAME  --seed N  --frames N  --input FILE  --trace -  --trace-text  --fast
+// The frame loop then runs on the browser's animation frames, at the room
+// speed with the window's catch-up rule; with --fast it steps as many frames
+// as an animation frame has time for.
+
+#include <CLI/CLI.hpp>
+#include <SDL.h>
+#include <emscripten.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/web/page.h"
+
+#include "runtime/engine.h"
+#include "runtime/headless/input_script.h"
+#include "runtime/numbers.h"
+#include "runtime/quote.h"
+#include "runtime/sdl/sdl_canvas.h"
+#include "runtime/sdl/window.h"
+#include "runtime/settings.h"
+#include "runtime/world.h"
+
+// web/library.js: brings in the helpers that SDL's JavaScript calls.
+extern "C" void pawplay_sdl_helpers();
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kSaveDir = "/save"; // the page keeps it in IndexedDB
+
+// Leaves the browser time to draw and take input in each animation frame.
+constexpr auto kFastBudget = std::chrono::milliseconds(12);
+
+struct Run {
+    rt::GameDefinition game;
+    // The logic of the frames that were not drawn (a fast run's), for the
+    // page's figures: the same work as a native headless frame.
+    double logicMs = 0;
+    long logicFrames = 0;
+    bool fast = false;
+    long frames = -1;
+    std::vector<rt::ScriptEvent> script;
+    std::size_t next = 0;
+    std::unique_ptr<rt::Trace> trace;
+    std::unique_ptr<rt::Session> session;
+    rt::Window window;
+    long framesRun = 0;
+    Clock::time_point due;
+    bool first = true;
+    std::string saves; // what the save folder held after the last frame
+};
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "pawplay: %s\n", message.c_str());
+    EM_ASM(
+        {
+            if (Module.pawplayFailed) Module.pawplayFailed(UTF8ToString($0));
+        },
+        message.c_str());
+    return 2;
+}
+
+// What the save folder holds: each file's name, size, time and, for a file
+// of a save's size, its bytes (the times count whole seconds here, and a
+// reload can save again within one). When it changes, the page writes the
+// folder back to the browser's storage. A save replaces a file by renaming a
+// finished one over it, so every file seen here is whole.
+std::string saveState() {
+    constexpr std::uintmax_t kCompared = 64 * 1024;
+    std::string s;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(kSaveDir, ec)) {
+        std::error_code ec2;
+        const std::uintmax_t size = e.file_size(ec2);
+        s += e.path().filename().string() + ':' +
+             std::to_string(static_cast<unsigned long long>(size)) + ':' +
+             std::to_string(
+                 static_cast<long long>(e.last_write_time(ec2).time_since_epoch().count())) +
+             ':';
+        if (!ec2 && size <= kCompared) {
+            std::ifstream in(e.path(), std::ios::binary);
+            s.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        s += '\n';
+    }
+    return s;
+}
+
+// Hands the save folder to the page for the browser's storage when a save changed it.
+void storeSaves(Run& run) {
+    if (std::string saves = saveState(); saves != run.saves) {
+        run.saves = std::move(saves);
+        EM_ASM({
+            if (Module.pawplaySaved) Module.pawplaySaved();
+        });
+    }
+}
+
+void finish(Run& run) {
+    run.session->traceEnd();
+    std::fflush(stdout);
+    emscripten_cancel_main_loop();
+    EM_ASM(
+        {
+            if (Module.pawplayEnded) Module.pawplayEnded($0, $1);
+        },
+        static_cast<double>(run.framesRun),
+        run.logicFrames > 0 ? run.logicMs / static_cast<double>(run.logicFrames) : 0.0);
+}
+
+void stepOnce(Run& run, bool last) {
+    const auto start = Clock::now();
+    rt::World& world = run.session->world();
+    while (run.next < run.script.size() && run.script[run.next].frame <= world.frame() + 1)
+        world.input().queue(run.script[run.next++].event);
+    world.step();
+    if (last) {
+        run.window.drawFrame(world);
+    } else {
+        rt::NullCanvas none;
+        world.draw(none);
+    }
+    world.endFrame();
+    ++run.framesRun;
+    if (!last) {
+        run.logicMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        ++run.logicFrames;
+    }
+}
+
+void frame(void* arg) {
+    Run& run = *static_cast<Run*>(arg);
+    rt::World& world = run.session->world();
+    if (!run.window.pump([&](const rt::RawEvent& e) { world.input().queue(e); })) return;
+    const bool limited = run.frames >= 0;
+    auto tick = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(1.0 / world.roomSpeed()));
+    int steps = 0;
+    const auto now = Clock::now();
+    if (run.fast) {
+        // As many frames as fit; only the last one is drawn.
+        while (Clock::now() - now < kFastBudget && !(limited && run.framesRun >= run.frames)) {
+            const bool last = Clock::now() - now + tick / 4 >= kFastBudget ||
+                              (limited && run.framesRun + 1 >= run.frames);
+            stepOnce(run, last);
+            ++steps;
+            if (last) break;
+        }
+    } else {
+        // The window's rule: the frames that are due, at most four at once,
+        // only the last of a catch-up drawn.
+        while (now >= run.due && steps < 4) {
+            const bool last =
+                now < run.due + tick || steps == 3 || (limited && run.framesRun + 1 >= run.frames);
+            stepOnce(run, last);
+            ++steps;
+            tick = std::chrono::duration_cast<Clock::duration>(
+                std::chrono::duration<double>(1.0 / world.roomSpeed()));
+            run.due += tick;
+            if (limited && run.framesRun >= run.frames) break;
+        }
+        // After a long stall (a hidden tab), catch up no further than a few frames.
+        if (Clock::now() > run.due + 4 * tick) run.due = Clock::now();
+    }
+    // Stored before the picture is made: making a room's art can take a while.
+    storeSaves(run);
+    if (steps > 0) {
+        run.window.present();
+        EM_ASM({
+            if (Module.pawplayPresented) Module.pawplayPresented();
+        });
+    }
+    if (run.first && steps > 0) {
+        run.first = false;
+        run.window.attachAudio(run.session->mixer());
+        EM_ASM({
+            if (Module.pawplayFirstFrame) Module.pawplayFirstFrame();
+        });
+    }
+    if (limited && run.framesRun >= run.frames) finish(run);
+}
+
+// A game that cannot go on (art or a font that cannot be made) says why,
+// once, and stops, as the desktop program does.
+void frameOrStop(void* arg) {
+    try {
+        frame(arg);
+    } catch (const std::exception& e) {
+        emscripten_cancel_main_loop();
+        fail(rt::oneLine(e.what()));
+    }
+}
+
+} // namespace
+
+namespace rt {
+
+int runPage(const GameDefinition& game, int argc, char** argv) {
+    pawplay_sdl_helpers();
+    CLI::App app{"Pawplay in a browser page"};
+    std::string room, seed, frames, input;
+    bool traceOn = false, text = false, fast = false;
+    app.add_option("--room", room);
+    const CLI::Option* seedGiven = app.add_option("--seed", seed);
+    const CLI::Option* framesGiven = app.add_option("--frames", frames);
+    app.add_option("--input", input);
+    app.add_flag("--trace", traceOn);
+    app.add_flag("--trace-text", text);
+    app.add_flag("--fast", fast);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return fail(rt::oneLine(e.what()));
+    }
+
+    auto run = std::make_unique<Run>();
+    run->game = game;
+    run->fast = fast;
+    // A parameter given empty ("seed=") is refused, not taken as absent.
+    if (framesGiven->count() > 0 && !rt::readWhole(frames, run->frames, 0))
+        return fail("frames wants a whole number of 0 or more, not " + rt::quoted(frames));
+    std::uint64_t seedValue =
+        static_cast<std::uint64_t>(Clock::now().time_since_epoch().count()) ^ 0x5DEECE66Dull;
+    if (seedGiven->count() > 0) {
+        unsigned long long value = 0;
+        if (!rt::readUnsigned(seed, value))
+            return fail("seed wants a whole number of 0 or more, not " + rt::quoted(seed));
+        seedValue = value;
+    }
+    if (!input.empty()) {
+        std::ifstream in(input);
+        if (!in) return fail("cannot open the input script " + rt::quoted(input, 200));
+        try {
+            run->script = rt::parseInputScript(in);
+        } catch (const rt::ScriptError& e) {
+            return fail("input:" + std::to_string(e.line) + ": " + rt::oneLine(e.what()));
+        }
+    }
+    // Each trace line goes to the console as one line, as the native trace file holds it.
+    if (traceOn) run->trace = std::make_unique<rt::Trace>(stdout, text);
+
+    run->session = std::make_unique<rt::Session>(run->game, kSaveDir, seedValue, rt::Settings{},
+                                                 run->trace.get());
+    rt::World& world = run->session->world();
+    int startRoom = 0;
+    if (!room.empty()) {
+        startRoom = world.findRoom(room);
+        if (startRoom < 0) return fail("there is no room called " + rt::quoted(room));
+        if (run->game.directStart) run->game.directStart(world);
+    }
+    rt::ArtSets firstArt;
+    if (run->game.art)
+        firstArt =
+            rt::artFor(*run->game.art, world.rooms().at(static_cast<std::size_t>(startRoom)).name);
+    try {
+        if (!run->window.open(run->game.name, run->game.art ? &firstArt : nullptr))
+            return fail("cannot draw in the page");
+    } catch (const std::exception& e) {
+        return fail(rt::oneLine(e.what()));
+    }
+    // The store page opens in a new tab; the game neither waits nor reads a result.
+    world.web().opener = [](const std::string& url) {
+        EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, url.c_str());
+    };
+    // Taken before the launch room starts: the intro counts the launch in its first moment.
+    run->saves = saveState();
+    world.start(startRoom);
+    storeSaves(*run);
+    run->window.loadArt(world, run->game.art);
+    run->due = Clock::now();
+    // Runs for as long as the page is open: the run is never freed.
+    emscripten_set_main_loop_arg(frameOrStop, run.release(), 0, false);
+    return 0;
+}
+
+} // namespace rt

@@ -1,0 +1,23 @@
+# Writes the service worker of a build: its name is a digest of the build's
+# files, so that a browser sees a new build and fetches it.
+# cmake -DOUT=folder -DTEMPLATE=sw.js.in -P stamp.cmake
+file(GLOB files RELATIVE ${OUT} ${OUT}/*)
+list(REMOVE_ITEM files sw.js)
+list(SORT files)
+set(all "")
+set(names "")
+foreach(f ${files})
+  if(IS_DIRECTORY ${OUT}/${f})
+    continue()
+  endif()
+  file(SHA256 ${OUT}/${f} h)
+  string(APPEND all "${f}:${h};")
+  if(names)
+    string(APPEND names ", ")
+  endif()
+  string(APPEND names "\"${f}\"")
+endforeach()
+string(SHA256 digest "${all}")
+string(SUBSTRING ${digest} 0 16 BUILD)
+set(FILES ${names})
+configure_file(${TEMPLATE} ${OUT}/sw.js @ONLY)

@@ -1,0 +1,87 @@
+// Prints the browser build's figures: the size of its files, raw and as a
+// server would send them compressed, and the time from navigation to the
+// first frame drawn, on a first visit and from the offline copy; a frame's
+// logic against the native headless program's; how late frames come over a
+// minute of play at 30 frames a second.
+//   node web/tests/measure.mjs [--runs N] [--play SECONDS]
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import zlib from "node:zlib";
+import { serve, browser, open, until, site, root } from "./harness.mjs";
+
+const option = (name, d) => (process.argv.includes(name) ? Number(process.argv[process.argv.indexOf(name) + 1]) : d);
+const runs = option("--runs", 5);
+const play = option("--play", 60);
+const native = process.env.PAWPLAY_NATIVE || path.join(root, "build/release/pawplay");
+let raw = 0, gz = 0;
+for (const f of fs.readdirSync(site)) {
+  const data = fs.readFileSync(path.join(site, f));
+  const z = zlib.gzipSync(data, { level: 9 }).length;
+  raw += data.length;
+  gz += z;
+  console.log(`${f.padEnd(22)} ${(data.length / 1e6).toFixed(3).padStart(7)} MB  gzip ${(z / 1e6).toFixed(3).padStart(7)} MB`);
+}
+console.log(`${"all files".padEnd(22)} ${(raw / 1e6).toFixed(3).padStart(7)} MB  gzip ${(gz / 1e6).toFixed(3).padStart(7)} MB`);
+
+const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+const server = await serve();
+const b = await browser();
+const first = [], cached = [];
+for (let i = 0; i < runs; ++i) {
+  const game = await open(b, server.url, "", { fresh: true });
+  await until("the first frame", () => game.page.evaluate(() => window.pawplayFirstFrameMs), 30000);
+  first.push(await game.page.evaluate(() => window.pawplayFirstFrameMs));
+  await until("the offline copy", () => game.page.evaluate(async () => {
+    const r = await navigator.serviceWorker.ready;
+    return r.active && r.active.state === "activated" && navigator.serviceWorker.controller;
+  }).catch(() => false), 30000).catch(() => game.page.reload());
+  await game.page.reload();
+  await until("the first frame", () => game.page.evaluate(() => window.pawplayFirstFrameMs), 30000);
+  cached.push(await game.page.evaluate(() => window.pawplayFirstFrameMs));
+  await game.close();
+}
+console.log(`navigation to first frame: first visit median ${median(first).toFixed(0)} ms (${first.map((v) => v.toFixed(0)).join(" ")})`);
+console.log(`navigation to first frame: from the offline copy median ${median(cached).toFixed(0)} ms (${cached.map((v) => v.toFixed(0)).join(" ")})`);
+
+// A frame's logic: fast runs of a few rooms, against the native headless run.
+const paws = ["# paws now and then"];
+for (let f = 5; f < 3000; f += 7) paws.push(`${f} down 0 ${(f * 37) % 1024} ${(f * 53) % 768}`, `${f + 3} up 0`);
+const script = server.script("measure-paws.txt", paws.join("\n") + "\n");
+const work = fs.mkdtempSync(path.join(os.tmpdir(), "pawplay-measure-"));
+fs.writeFileSync(path.join(work, "paws.txt"), paws.join("\n") + "\n");
+for (const room of ["rmSelect", "rmGame1", "rmGame4lvl3", "rmFootball"]) {
+  const frames = 3000;
+  const game = await open(b, server.url, `fast=1&room=${room}&seed=4&frames=${frames}&input=${script}&offline=0`, { fresh: true });
+  await until(room, () => game.page.evaluate(() => window.pawplayEndedFrames), 120000);
+  const web = await game.page.evaluate(() => window.pawplayLogicMs);
+  await game.close();
+  let nat = NaN;
+  if (fs.existsSync(native)) {
+    const r = execFileSync("bash", ["-c", `"$0" --headless --room ${room} --seed 4 --frames ${frames} --input "$1" --save-dir "$2" --stats 2>&1 >/dev/null`,
+      native, path.join(work, "paws.txt"), fs.mkdtempSync(path.join(work, "s-"))], { encoding: "utf8" });
+    const m = r.match(/wall ([\d.]+) s/);
+    if (m) nat = (Number(m[1]) * 1000) / frames;
+  }
+  console.log(`frame logic ${room}: browser ${web.toFixed(3)} ms, native ${nat.toFixed(3)} ms, ratio ${(web / nat).toFixed(2)}`);
+}
+fs.rmSync(work, { recursive: true, force: true });
+
+// A minute at the room speed: how late each frame shown comes after the one before.
+if (play > 0) {
+  const game = await open(b, server.url, "room=rmSelect&seed=6", { fresh: true });
+  await until("the first frame", () => game.page.evaluate(() => window.pawplayFirstFrameMs));
+  await new Promise((r) => setTimeout(r, 1000));
+  await game.page.evaluate(() => { window.pawplayFrameTimes = []; });
+  await new Promise((r) => setTimeout(r, play * 1000));
+  const times = await game.page.evaluate(() => window.pawplayFrameTimes);
+  await game.close();
+  const gaps = times.slice(1).map((t, i) => t - times[i]);
+  const late = gaps.filter((g) => g > 50).length;
+  const worst = Math.max(...gaps);
+  console.log(`${play} s on the select screen: ${times.length} frames shown (${(times.length / play).toFixed(1)}/s), ` +
+    `longest gap ${worst.toFixed(1)} ms, gaps over 50 ms: ${late}`);
+}
+await b.close();
+server.close();

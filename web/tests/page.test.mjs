@@ -1,0 +1,83 @@
+// The page starts the game as the native program does, and takes the native
+// options as query parameters.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { serve, browser, open, until, screenshot, litFraction } from "./harness.mjs";
+
+let server, b;
+before(async () => {
+  server = await serve();
+  b = await browser();
+});
+after(async () => {
+  await b?.close();
+  server?.close();
+});
+
+const roomsOf = (game) => game.trace.filter((e) => e.event === "room").map((e) => [e.frame, e.room]);
+
+test("the page plays the intro and reaches the select screen in real time", async () => {
+  const game = await open(b, server.url, "trace=console&seed=3");
+  await until("the select screen", () => game.trace.some((e) => e.event === "room" && e.room === "rmSelect"), 30000);
+  // The intro hands over to the select screen after 90 frames, as on the desktop.
+  assert.deepEqual(roomsOf(game), [[0, "rmIntro"], [90, "rmSelect"]]);
+  const ms = await game.page.evaluate(() => window.pawplayFirstFrameMs);
+  assert.ok(ms > 0, "the first frame was drawn");
+  await new Promise((r) => setTimeout(r, 500));
+  const img = await screenshot(game, "select.png");
+  assert.ok(litFraction(img) > 0.5, "the select screen is drawn, not a black page");
+  assert.deepEqual(game.errors, []);
+  await game.page.close();
+});
+
+test("room, seed, frames and fast run a room to a fixed end", async () => {
+  const query = "trace=console&fast=1&room=rmGame1&seed=11&frames=150";
+  const runs = [];
+  for (let i = 0; i < 2; ++i) {
+    const game = await open(b, server.url, query);
+    await until("the end of the run", () => game.trace.some((e) => e.event === "end"), 30000);
+    runs.push(game);
+    await game.page.close();
+  }
+  const [first, second] = runs;
+  assert.deepEqual(roomsOf(first)[0], [0, "rmGame1"]);
+  const end = first.trace.at(-1);
+  assert.equal(end.event, "end");
+  assert.equal(end.frame, 150);
+  assert.equal(end.room, "rmGame1");
+  // The same seed plays the same game.
+  assert.ok(first.trace.some((e) => e.event === "create" && e.kind === "objMouse"));
+  assert.deepEqual(second.lines, first.lines);
+});
+
+test("an input script served beside the page plays, and a bad one is refused with its line", async () => {
+  // The mouse-chase icon of the select screen, tapped: its menu opens.
+  const tap = server.script("tap.txt", "# a tap on the mouse-chase icon\n10 down 0 212 250\n12 up 0\n");
+  const game = await open(b, server.url, `trace=console&fast=1&room=rmSelect&seed=1&frames=60&input=${tap}`);
+  await until("the end of the run", () => game.trace.some((e) => e.event === "end"), 30000);
+  assert.notEqual(game.trace.at(-1).room, "rmSelect", "the tap left the select screen");
+  await game.page.close();
+
+  const bad = server.script("bad.txt", "10 down 0 212 250\n11 sideways 0\n");
+  const refused = await open(b, server.url, `trace=console&fast=1&room=rmSelect&frames=60&input=${bad}`);
+  const why = await until("the refusal", () => refused.page.evaluate(() => window.pawplayFailure), 30000);
+  assert.match(why, /input:2/);
+  assert.equal(refused.trace.length, 0, "nothing ran");
+  await refused.page.close();
+});
+
+test("a wrong parameter is refused with what was wrong, and nothing runs", async () => {
+  for (const [query, why] of [
+    ["seed=", /seed wants a whole number/],
+    ["seed=12x", /seed wants a whole number/],
+    ["frames=-1", /frames wants a whole number/],
+    ["room=rmNowhere", /no room called/],
+    ["input=scripts/missing.txt", /input script/],
+  ]) {
+    const game = await open(b, server.url, "trace=console&fast=1&" + query);
+    const text = await until(query, () => game.page.evaluate(() => window.pawplayFailure), 15000);
+    assert.match(text, why, query);
+    assert.equal(game.trace.length, 0, query + ": nothing ran");
+    await game.page.close();
+  }
+});

@@ -1,0 +1,186 @@
+// Real touches, saves and the offline copy, in the browser.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { serve, browser, open, until, screenshot } from "./harness.mjs";
+
+let server, b;
+before(async () => {
+  server = await serve();
+  b = await browser();
+});
+after(async () => {
+  await b?.close();
+  server?.close();
+});
+
+const rooms = (game) => game.trace.filter((e) => e.event === "room").map((e) => e.room);
+const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Real touch events through the DevTools protocol: every point still down is
+// listed in each event.
+async function touch(game, type, points) {
+  game.cdp ??= await game.page.createCDPSession();
+  await game.cdp.send("Input.dispatchTouchEvent", {
+    type,
+    touchPoints: points.map(([id, x, y]) => ({ id, x, y, radiusX: 4, radiusY: 4, force: 1 })),
+  });
+}
+
+test("two fingers put down together leave a cat game; one finger alone does not", async () => {
+  const game = await open(b, server.url, "trace=console&room=rmGame1&seed=5");
+  await until("the first frame", () => game.page.evaluate(() => window.pawplayFirstFrameMs));
+  // One finger holds the home picture for a while: the game stays.
+  await touch(game, "touchStart", [[0, 32, 736]]);
+  await pause(700);
+  assert.deepEqual(rooms(game), ["rmGame1"]);
+  await screenshot(game, "cat-game-hold.png");
+  // A second finger on the bottom-right corner: back to the select screen.
+  await touch(game, "touchStart", [[0, 32, 736], [1, 942, 686]]);
+  await until("the select screen", () => rooms(game).includes("rmSelect"), 5000);
+  await touch(game, "touchEnd", []);
+  assert.deepEqual(rooms(game), ["rmGame1", "rmSelect"]);
+  assert.deepEqual(game.errors, []);
+  await game.page.close();
+});
+
+test("a long press and a pinch leave the page as it was", async () => {
+  const game = await open(b, server.url, "room=rmSelect&seed=2");
+  await until("the first frame", () => game.page.evaluate(() => window.pawplayFirstFrameMs));
+  await touch(game, "touchStart", [[0, 500, 700]]);
+  await pause(1200);
+  await touch(game, "touchEnd", []);
+  await touch(game, "touchStart", [[0, 400, 400], [1, 600, 400]]);
+  for (let i = 1; i <= 10; ++i) {
+    await touch(game, "touchMove", [[0, 400 - 20 * i, 400], [1, 600 + 20 * i, 400]]);
+    await pause(20);
+  }
+  await touch(game, "touchEnd", []);
+  const view = await game.page.evaluate(() => ({
+    scale: visualViewport.scale, x: scrollX, y: scrollY,
+    selected: String(getSelection()),
+  }));
+  assert.deepEqual(view, { scale: 1, x: 0, y: 0, selected: "" });
+  await game.page.close();
+});
+
+test("the launch counter counts page loads and survives a reload", async () => {
+  const game = await open(b, server.url, "trace=console&seed=1");
+  const launch = (g) => g.trace.find((e) => e.event === "ini" && e.key === "rating");
+  await until("the launch count", () => launch(game));
+  assert.equal(launch(game).value, 1);
+  // Reloads a third of a second apart, several within one second: the
+  // folder's file times count whole seconds, so only its bytes show a save.
+  await pause(300);
+  for (const expected of [2, 3, 4, 5]) {
+    game.trace.length = 0;
+    await game.page.reload();
+    await until("the launch count", () => launch(game));
+    assert.equal(launch(game).value, expected);
+    await pause(300);
+  }
+  await game.page.close();
+});
+
+test("once visited, the game starts with the network off", async () => {
+  const game = await open(b, server.url, "trace=console&room=rmSelect&seed=4");
+  await until("the offline copy", () => game.page.evaluate(async () => {
+    const r = await navigator.serviceWorker.ready;
+    return r.active && r.active.state === "activated";
+  }), 30000);
+  await game.page.setOfflineMode(true);
+  game.trace.length = 0;
+  await game.page.reload();
+  await until("the first frame offline", () => game.page.evaluate(() => window.pawplayFirstFrameMs), 15000);
+  assert.equal(game.trace[0].room, "rmSelect");
+  await game.page.setOfflineMode(false);
+  await game.page.close();
+});
+
+test("a new build served replaces the offline copy", async () => {
+  const ready = (game) => game.page.evaluate(async () => {
+    const r = await navigator.serviceWorker.ready;
+    return r.active && r.active.state === "activated" && !!navigator.serviceWorker.controller;
+  });
+  // A server and a browser of its own: its files are changed under it, and
+  // the other tests' workers are not about.
+  const own = await serve();
+  const ownBrowser = await browser();
+  const game = await open(ownBrowser, own.url, "room=rmSelect&seed=4", { fresh: true });
+  await until("the offline copy", () => ready(game), 30000);
+  const page = () => game.page.evaluate(() => fetch("./").then((r) => r.text()));
+  assert.match(await page(), /<title>Pawplay<\/title>/);
+  // A new build: another page and another worker name.
+  const index = path.join(own.dir, "index.html"), worker = path.join(own.dir, "sw.js");
+  const oldIndex = fs.readFileSync(index, "utf8"), oldWorker = fs.readFileSync(worker, "utf8");
+  try {
+    fs.writeFileSync(index, oldIndex.replace("<title>Pawplay</title>", "<title>Pawplay, new</title>"));
+    fs.writeFileSync(worker, oldWorker.replace(/const BUILD = "pawplay-[^"]*"/, 'const BUILD = "pawplay-next"'));
+    await until("the new build", async () => {
+      await game.page.reload();
+      await pause(1500);
+      const kept = await game.page.evaluate(() => caches.keys());
+      return kept.length === 1 && kept[0] === "pawplay-next"; // the old build's files dropped
+    }, 20000);
+    assert.match(await page(), /<title>Pawplay, new<\/title>/);
+    await game.page.setOfflineMode(true);
+    assert.match(await page(), /<title>Pawplay, new<\/title>/, "kept for offline use");
+    await game.page.setOfflineMode(false);
+  } finally {
+    await game.close();
+    await ownBrowser.close();
+    own.close();
+  }
+});
+
+test("on a wide high-density screen the canvas is letterboxed at the screen's pixels, and a tap lands where it shows", async () => {
+  const page = await b.newPage();
+  await page.setViewport({ width: 1280, height: 720, deviceScaleFactor: 2, hasTouch: true });
+  const game = { page, trace: [] };
+  page.on("console", (m) => m.text().startsWith("{\"frame\"") && game.trace.push(JSON.parse(m.text())));
+  await page.goto(server.url + "?trace=console&room=rmSelect&seed=1");
+  await until("the first frame", () => page.evaluate(() => window.pawplayFirstFrameMs));
+  await until("the page's size", () => page.evaluate(() => canvas.width === 2560 && canvas.height === 1440));
+  await pause(500);
+  const img = await screenshot(game, "select-wide-2x.png");
+  assert.equal(img.width, 2560);
+  // 720 / 768 of the canvas: 960 pixels wide, 160 of black on each side (at twice the pixels).
+  const at = (x, y) => img.data.subarray((y * img.width + x) * 4, (y * img.width + x) * 4 + 3);
+  for (const x of [10, 300, 2260, 2550]) assert.deepEqual([...at(x, 720)], [0, 0, 0], `x ${x} is in the margin`);
+  assert.ok(at(1280, 720).reduce((s, v) => s + v, 0) > 100, "the canvas is drawn in the middle");
+  // The mouse-chase icon at (212, 250) on the canvas shows at (358.75, 234.375) on the page.
+  await touch(game, "touchStart", [[0, 358.75, 234.375]]);
+  await pause(150);
+  await touch(game, "touchEnd", []);
+  await until("the mouse-chase menu", () => rooms(game).includes("rmGame1menu"), 5000);
+  await page.close();
+});
+
+test("Escape held for a second leaves a cat game", async () => {
+  const game = await open(b, server.url, "trace=console&room=rmGame1&seed=5");
+  await until("the first frame", () => game.page.evaluate(() => window.pawplayFirstFrameMs));
+  await game.page.keyboard.down("Escape");
+  await pause(400);
+  assert.deepEqual(rooms(game), ["rmGame1"], "a short press does nothing");
+  await until("the select screen", () => rooms(game).includes("rmSelect"), 3000);
+  await game.page.keyboard.up("Escape");
+  await game.page.close();
+});
+
+test("the keys U and I are the first two players' corner keys in cat football", async () => {
+  const game = await open(b, server.url, "trace=console&room=rmFootball&seed=2");
+  await until("the first frame", () => game.page.evaluate(() => window.pawplayFirstFrameMs));
+  await pause(1200); // the kick-off
+  const sounds = (name, action) => game.trace.filter((e) => e.event === "sound" && e.sound === name && e.action === action);
+  // Player one's cat runs while U is held, player two's while I is.
+  for (const [key, run] of [["u", "sfxRun2"], ["i", "sfxRun1"]]) {
+    await game.page.keyboard.down(key);
+    await until(run + " playing", () => sounds(run, "play").length === 1, 3000);
+    await pause(200);
+    await game.page.keyboard.up(key);
+    await until(run + " stopped", () => sounds(run, "stop").length === 1, 3000);
+  }
+  assert.deepEqual(game.errors, []);
+  await game.page.close();
+});
