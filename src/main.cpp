@@ -208,7 +208,14 @@ int main(int argc, char** argv) {
         ->type_name("FRAME:FILE");
     app.add_option("--scale", scale, "screenshots at this many pixels per canvas pixel, 1 to 4 (1)")
         ->type_name("X");
-    app.add_flag("--stats", opt.stats, "print frames, time, instances and memory at exit");
+    app.add_flag("--stats", opt.stats,
+                 "print frames, time, instances, memory and the window's renderer at exit");
+    std::string renderer = "auto";
+    app.add_option("--renderer", renderer,
+                   "the window's renderer: auto (the graphics card's, unless its OpenGL draws "
+                   "on the processor: then software), gl or software (auto)")
+        ->check(CLI::IsMember({"auto", "gl", "software"}))
+        ->type_name("WHICH");
     app.add_option("--record", opt.recordFile,
                    "write the run's input as an input script ('-' for standard output)")
         ->type_name("FILE");
@@ -262,6 +269,9 @@ int main(int argc, char** argv) {
         }
         opt.screenshots.emplace_back(frame, s.substr(colon + 1));
     }
+    opt.renderer = renderer == "gl"         ? rt::RendererChoice::Gl
+                   : renderer == "software" ? rt::RendererChoice::Software
+                                            : rt::RendererChoice::Automatic;
     if (!opt.exportSounds.empty()) return exportSounds(opt.exportSounds);
 
     if (opt.headless && frames.empty())

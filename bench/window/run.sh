@@ -4,11 +4,13 @@
 # the CPU a resting window costs. Each figure is the median of the runs.
 #
 #   bench/window/run.sh [--runs K] [--cpu-seconds S] [--game BINARY] [--only WHAT]
+#                       [--rooms "ROOM ..."]
 #
 # --runs K         runs of each figure (5)
 # --cpu-seconds S  how long the CPU is counted, after 3 s of settling (10)
 # --game BINARY    the game to measure (build/release/pawplay, built when missing)
 # --only WHAT      one of: memory, start, cpu (all of them)
+# --rooms LIST     the rooms whose resting CPU is counted (rmSelect)
 #
 # Every program draws into one Xvfb server started here (1024x768x24).
 # - memory: VmRSS of /proc/PID/status after 6 s on the select screen, with
@@ -18,9 +20,13 @@
 #   ("device") and with a driver name that does not exist ("no device": SDL
 #   then has no device to open, as on a machine without a sound card), and
 #   for a start straight on the select screen (its backdrop is the costliest);
+#   Each launch's figure is also printed against the bare window's launch
+#   of the same round, with the largest of those differences;
 # - cpu: utime + stime from /proc/PID/stat over S seconds, in cores, with
-#   SDL_RENDER_DRIVER=software and with the default (OpenGL; Mesa's llvmpipe
-#   under Xvfb), the bare window presenting 30 frames a second.
+#   SDL_RENDER_DRIVER=software and with SDL_RENDER_DRIVER=opengl (Mesa's
+#   llvmpipe under Xvfb, where the game left to itself takes the software
+#   renderer), the bare window presenting 30 frames a second; the game is
+#   started in each room of --rooms and left untouched.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -28,20 +34,22 @@ runs=5
 cpu_seconds=10
 game=""
 only=""
+rooms="rmSelect"
 
 while [ $# -gt 0 ]; do
   case "$1" in
-    --runs | --cpu-seconds | --game | --only)
+    --runs | --cpu-seconds | --game | --only | --rooms)
       [ $# -ge 2 ] || { echo "run.sh: $1 needs a value" >&2; exit 2; }
       case "$1" in
         --runs) runs="$2" ;;
         --cpu-seconds) cpu_seconds="$2" ;;
         --game) game="$2" ;;
         --only) only="$2" ;;
+        --rooms) rooms="$2" ;;
       esac
       shift
       ;;
-    -h | --help) sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,31p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "run.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
   shift
@@ -130,8 +138,8 @@ start() {
 }
 
 cpu() {
-  local who="$1" renderer="$2"
-  shift 2
+  local who="$1" renderer="$2" room="$3"
+  shift 3
   local pid a b hz
   hz=$(getconf CLK_TCK)
   pid=$(SDL_RENDER_DRIVER="$renderer" SDL_AUDIODRIVER=dummy launch "$@")
@@ -141,7 +149,7 @@ cpu() {
   b=$(ticks "$pid")
   stop "$pid"
   awk -v a="$a" -v b="$b" -v hz="$hz" -v s="$cpu_seconds" 'BEGIN { printf "%.3f\n", (b - a) / hz / s }' \
-    >>"$work/cpu-$who-${renderer:-gl}"
+    >>"$work/cpu-$who-$renderer-$room"
 }
 
 for ((r = 1; r <= runs; ++r)); do
@@ -159,9 +167,11 @@ for ((r = 1; r <= runs; ++r)); do
     start bare select "$bare" --frames 1 --audio
   fi
   if [ -z "$only" ] || [ "$only" = cpu ]; then
-    for renderer in software ""; do
-      cpu game "$renderer" "${game_cmd[@]}"
-      cpu bare "$renderer" "$bare" --frames 100000 --audio
+    for renderer in software opengl; do
+      for room in $rooms; do
+        cpu game "$renderer" "$room" "$game" --room "$room" --save-dir "$save"
+      done
+      cpu bare "$renderer" bare "$bare" --frames 100000 --audio
     done
   fi
 done
@@ -181,11 +191,21 @@ if [ -z "$only" ] || [ "$only" = start ]; then
     g=$(m "start-game-$audio") b=$(m "start-bare-$audio")
     row "$label" "$g" "$b" "$(diffs "$g" "$b")"
   done
+  for audio in dummy none select; do
+    [ -f "$work/start-game-$audio" ] || continue
+    paste -d ' ' "$work/start-game-$audio" "$work/start-bare-$audio" |
+      awk -v what="$audio" '{ d = $1 - $2; printf "%s%+.1f", (NR > 1 ? " " : ""), d
+        if (NR == 1 || d > most) most = d }
+        END { printf "   (launches, %s: game - bare, ms; largest %+.1f)\n", what, most }'
+  done
 fi
 if [ -z "$only" ] || [ "$only" = cpu ]; then
-  for renderer in software gl; do
-    g=$(m "cpu-game-$renderer") b=$(m "cpu-bare-$renderer")
-    row "cpu at rest, cores ($renderer)" "$g" "$b" "$(diffs "$g" "$b")"
+  for renderer in software opengl; do
+    b=$(m "cpu-bare-$renderer-bare")
+    for room in $rooms; do
+      g=$(m "cpu-game-$renderer-$room")
+      row "cpu at rest, cores ($renderer, $room)" "$g" "$b" "$(diffs "$g" "$b")"
+    done
   done
 fi
 if [ -s "$work/notes" ]; then

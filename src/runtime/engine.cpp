@@ -99,6 +99,36 @@ double peakMemoryMb() {
     return u.ru_maxrss / 1024.0; // kilobytes on Linux
 }
 
+// The window's frames that kept the player waiting: from taking in the input
+// to the picture on screen, the time of every frame shown.
+class SlowFrames {
+  public:
+    // A frame longer than this misses the next one's turn at 30 frames a second.
+    static constexpr double kLongMs = 40;
+
+    void count(Clock::duration took, const World& world) {
+        const double ms = std::chrono::duration<double, std::milli>(took).count();
+        ++shown_;
+        if (ms > kLongMs) ++long_;
+        if (ms > slowestMs_) {
+            slowestMs_ = ms;
+            slowestFrame_ = world.frame();
+            slowestRoom_ = world.roomDef().name;
+        }
+    }
+    void report(std::FILE* out) const {
+        std::fprintf(out,
+                     "stats: frames shown %ld, slowest %.1f ms (frame %ld, %s), over %.0f ms %ld\n",
+                     shown_, slowestMs_, slowestFrame_, slowestRoom_.c_str(), kLongMs, long_);
+    }
+
+  private:
+    long shown_ = 0, long_ = 0;
+    double slowestMs_ = 0;
+    long slowestFrame_ = 0;
+    std::string slowestRoom_ = "-";
+};
+
 std::uint64_t freshSeed() {
     return static_cast<std::uint64_t>(Clock::now().time_since_epoch().count()) ^ 0x5DEECE66Dull;
 }
@@ -272,7 +302,7 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
         if (game.art)
             firstArt =
                 artFor(*game.art, world.rooms().at(static_cast<std::size_t>(startRoom)).name);
-        if (!window.open(game.title, game.art ? &firstArt : nullptr)) return 1;
+        if (!window.open(game.title, game.art ? &firstArt : nullptr, opt.renderer)) return 1;
         world.web().opener = [](const std::string& url) { SDL_OpenURL(url.c_str()); };
         world.start(startRoom);
         window.loadArt(world, game.art);
@@ -296,10 +326,12 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
         auto tick = std::chrono::duration<double>(1.0 / world.roomSpeed());
         auto due = Clock::now();
         bool first = true;
-        while (window.pump([&](const RawEvent& e) {
+        SlowFrames slowest;
+        Clock::time_point frameStart;
+        while ((frameStart = Clock::now(), window.pump([&](const RawEvent& e) {
             world.input().queue(e);
             recordEvent(world.frame() + 1, e);
-        })) {
+        }))) {
             int steps = 0;
             const auto now = Clock::now();
             while (now >= due && steps < 4) {
@@ -341,13 +373,7 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
                 due = Clock::now();
             if (steps > 0) {
                 window.present(); // only a frame that was stepped
-            } else {
-                // Nothing is due: rest until the next frame is, waking early
-                // enough to catch it, instead of presenting the same picture again.
-                const auto rest = due - Clock::now() - std::chrono::milliseconds(1);
-                if (rest > Clock::duration::zero())
-                    std::this_thread::sleep_for(
-                        std::min<Clock::duration>(rest, std::chrono::milliseconds(10)));
+                slowest.count(Clock::now() - frameStart, world);
             }
             if (first && steps > 0) {
                 firstFrameMs =
@@ -359,8 +385,17 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
                 window.attachAudio(mixer);
             }
             if (opt.frames >= 0 && framesRun >= opt.frames) break;
+            // Rest until the next frame is due, in one sleep: the kernel wakes
+            // the game within a few hundredths of a millisecond of it, so
+            // there is nothing to gain by waking early and polling the window.
+            if (Clock::now() < due) std::this_thread::sleep_until(due);
         }
-        if (opt.stats) window.reportArt(stderr);
+        if (opt.stats) {
+            std::fprintf(stderr, "stats: renderer %s: %s\n", window.rendererName().c_str(),
+                         window.rendererReason().c_str());
+            window.reportArt(stderr);
+            slowest.report(stderr);
+        }
         if (unwritten.empty()) unwritten = window.shotError();
     }
     const double wall = std::chrono::duration<double>(Clock::now() - loopStart).count();

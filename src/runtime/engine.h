@@ -13,6 +13,7 @@
 
 #include "runtime/room.h"
 #include "runtime/room_art.h"
+#include "runtime/sdl/renderer_choice.h"
 #include "runtime/trace.h"
 
 namespace rt {
@@ -52,6 +53,7 @@ struct EngineOptions {
     bool stats = false;
     std::string recordFile;
     std::string exportSounds;
+    RendererChoice renderer = RendererChoice::Automatic; // in a window
 };
 
 // One run of the game: its sound mixer, save storage and world, wired as

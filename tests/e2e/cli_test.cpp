@@ -166,6 +166,7 @@ TEST(Cli, BadInputGivesAClearMessageAndStatusTwo) {
         {"missing input file", "", "--input /nonexistent/in.txt", "in.txt"},
         {"unknown room", "", "--room rmNowhere", "rmNowhere"},
         {"bad screenshot", "", "--screenshot shot.png", "FRAME:FILE.png"},
+        {"unknown renderer", "", "--renderer vulkan", "vulkan"},
         {"trace cannot open", "", "--trace /nonexistent/dir/t.json", "/nonexistent/dir/t.json"},
         {"unknown event", "1 down 0 5 5\n\n2 jump 0\n", "", "in.txt:3"},
         {"bad point", "4 down 7 5 5\n", "", "in.txt:1"},
@@ -296,7 +297,7 @@ TEST(Cli, HelpNamesTheProgramItsValuesRoomsAndSaveFolder) {
     for (const char* option :
          {"--frames N", "--room NAME", "--save-dir DIR", "--seed N", "--settings FILE",
           "--input FILE", "--trace FILE", "--trace-positions N", "--screenshot FRAME:FILE",
-          "--scale X", "--record FILE", "--export-sounds DIR"})
+          "--scale X", "--record FILE", "--export-sounds DIR", "--renderer WHICH"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     const auto listed = r.out.find("Rooms for --room NAME:");
     ASSERT_NE(listed, std::string::npos) << r.out;

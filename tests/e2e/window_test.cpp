@@ -74,6 +74,42 @@ TEST(InAWindow, ScreenshotThatCannotBeWrittenFailsTheRun) {
     EXPECT_EQ(status, 2) << slurp(dir.path() / "err.txt");
 }
 
+// A virtual X screen has no graphics card: its OpenGL is Mesa's llvmpipe (or
+// none at all), so the game left to itself draws with the software renderer,
+// and says so; either renderer can still be asked for.
+TEST(InAWindow, StatsNameTheRendererAndWhyWithoutAGraphicsCardSoftwareIsChosen) {
+    if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    struct Case {
+        const char* option;
+        const char* renderer; // the start of the line --stats writes
+    };
+    const Case cases[] = {
+        {"", "stats: renderer software: "},
+        {" --renderer auto", "stats: renderer software: "},
+        {" --renderer software", "stats: renderer software: asked for with --renderer software"},
+        {" --renderer gl", "stats: renderer opengl: asked for with --renderer gl"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const int status =
+            inWindow(std::string(PAWPLAY_BINARY) +
+                         " --room rmSelect --frames 20 --save-dir save --stats" + c.option,
+                     dir);
+        const std::string err = slurp(dir.path() / "err.txt");
+        ASSERT_EQ(status, 0) << c.option << "\n" << err;
+        const auto line = err.find("stats: renderer ");
+        ASSERT_NE(line, std::string::npos) << c.option << "\n" << err;
+        const std::string said = err.substr(line, err.find('\n', line) - line);
+        // A screen whose OpenGL cannot be made at all gets what SDL can make.
+        if (said.find("the only one that could be made") != std::string::npos) continue;
+        EXPECT_EQ(said.rfind(c.renderer, 0), 0u) << c.option << ": " << said;
+        if (c.option[0] == '\0') {
+            EXPECT_NE(said.find("draws on the processor"), std::string::npos) << said;
+        }
+        EXPECT_NE(err.find("stats: frames shown "), std::string::npos) << c.option << "\n" << err;
+    }
+}
+
 // Closing the game (as the window manager or a terminal's kill asks it to) ends it with status
 // 0, under the sanitizers too: no leak of ours, and the system's own are known.
 TEST(InAWindow, ClosedWindowExitsCleanly) {

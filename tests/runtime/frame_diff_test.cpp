@@ -207,4 +207,96 @@ TEST(FrameRecorder, PatchedFramesMatchWholeFramesPixelForPixel) {
     EXPECT_FALSE(patchedFrames.draw(patched.canvas())) << "nothing recorded, nothing drawn";
 }
 
+// The software renderer's scaled and turned blits round differently when
+// clipped, so its frames are drawn whole when anything changed, and not at
+// all when nothing did: the picture already there is left as it is.
+TEST(FrameRecorder, WithoutPatchesAChangedFrameIsDrawnWholeAndASameOneNotAtAll) {
+    game::registerContent();
+    const rt::Sprite& mouse = rt::sprites().get("sprMouseSelect");
+    rt::SoftwareCanvas unpatched, whole;
+    rt::FrameRecorder unpatchedFrames, wholeFrames;
+    unpatchedFrames.drawPatches(false);
+
+    // A turned, half-size mouse between pixels beside a still one: clipped to
+    // a patch round the moving mouse, the still one's blit could shift.
+    auto scene = [&](rt::Canvas& c, int f) {
+        c.begin(rt::Color{200, 180, 150});
+        c.sprite({&mouse, 0, 300.5 + 5 * f, 300.25, 0.5, 0.5, 33.0 * f, rt::kWhite, 1});
+        c.sprite({&mouse, 0, 330.5, 320.75, 1.3, -1.3, 21, rt::kWhite, 0.9});
+        c.end();
+    };
+    auto pixel = [](const SDL_Surface* s, int x, int y) {
+        return static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x];
+    };
+    for (int f = 0; f < 6; ++f) {
+        const int shown = f < 3 ? f : 2; // frames 3 to 5 are frame 2 again
+        if (f == 4) {
+            // A pixel the game did not draw: only a frame that is drawn again covers it.
+            SDL_Surface* s = unpatched.surface();
+            static_cast<Uint32*>(s->pixels)[0] = 0xFF123456;
+        }
+        scene(unpatchedFrames, shown);
+        scene(wholeFrames, shown);
+        wholeFrames.redrawAll();
+        const bool changed = unpatchedFrames.draw(unpatched.canvas());
+        wholeFrames.draw(whole.canvas());
+        unpatched.finish();
+        whole.finish();
+        EXPECT_EQ(changed, f < 3) << "frame " << f;
+
+        const SDL_Surface* a = unpatched.surface();
+        const SDL_Surface* b = whole.surface();
+        int differing = 0;
+        for (int y = 0; y < a->h; ++y)
+            differing += std::memcmp(static_cast<const char*>(a->pixels) + y * a->pitch,
+                                     static_cast<const char*>(b->pixels) + y * b->pitch,
+                                     static_cast<std::size_t>(a->w) * 4) != 0;
+        EXPECT_EQ(differing, f < 4 ? 0 : 1) << "rows that differ in frame " << f;
+        if (f >= 4) {
+            EXPECT_EQ(pixel(a, 0, 0), 0xFF123456u) << "frame " << f << " was drawn";
+        }
+    }
+    // The window's picture was lost: the same frame is drawn again, whole.
+    scene(unpatchedFrames, 2);
+    unpatchedFrames.redrawAll();
+    EXPECT_TRUE(unpatchedFrames.draw(unpatched.canvas()));
+    unpatched.finish();
+    EXPECT_NE(pixel(unpatched.surface(), 0, 0), 0xFF123456u);
+}
+
+// After a resize the art is made again at the new size in the background,
+// the old pictures drawing meanwhile. When the new ones arrive the still
+// screen must be drawn once more, or it would keep the old, blurred ones.
+TEST(FrameRecorder, APictureRemadeAtANewSizeIsDrawnOnceWhenItArrives) {
+    game::registerContent();
+    const rt::Sprite& mouse = rt::sprites().get("sprMouseSelect");
+    rt::SoftwareCanvas soft;
+    rt::SdlCanvas& canvas = soft.canvas();
+    canvas.startArtWorkers(1, 4);
+    rt::FrameRecorder frames;
+    auto still = [&]() {
+        frames.begin(rt::Color{200, 180, 150});
+        frames.sprite({&mouse, 0, 500, 400, 1, 1, 0, rt::kWhite, 1});
+        frames.end();
+        const bool drawn = frames.draw(canvas);
+        soft.finish();
+        return drawn;
+    };
+    ASSERT_TRUE(still());
+    const auto before = canvas.heldSize(mouse, 0);
+    EXPECT_FALSE(still()) << "the same frame again";
+
+    canvas.setArtScale(2);
+    int drawn = 0, frame = 0;
+    for (; frame < 400 && canvas.heldSize(mouse, 0) == before; ++frame) {
+        drawn += still();
+        SDL_Delay(5);
+    }
+    ASSERT_NE(canvas.heldSize(mouse, 0), before) << "the picture was not made again";
+    EXPECT_EQ(drawn, 0) << "frames drawn before the new picture arrived";
+    EXPECT_TRUE(still()) << "the frame after the new picture arrived";
+    EXPECT_FALSE(still());
+    EXPECT_FALSE(still());
+}
+
 } // namespace

@@ -209,10 +209,15 @@ bool FrameRecorder::draw(SdlCanvas& canvas) {
         whole_ = true;
     } else {
         Damage d;
-        d.whole = whole_ || !shown_.begun || shown_.covered != next_.covered ||
-                  !(shown_.background == next_.background);
+        // A picture remade since the last frame is on screen at its old size.
+        d.whole = canvas.takeRemade() || whole_ || !shown_.begun ||
+                  shown_.covered != next_.covered || !(shown_.background == next_.background);
         if (!d.whole)
             d = damageBetween(shown_.ops.data(), shown_.count, next_.ops.data(), next_.count);
+        if (!patches_ && !d.none()) {
+            d.whole = true;
+            d.rects.clear();
+        }
         const Color bg = next_.background;
         if (d.whole) {
             if (next_.covered)

@@ -68,6 +68,10 @@ class FrameRecorder final : public Canvas {
     bool draw(SdlCanvas& canvas);
     // The target lost its picture (or was never drawn): the next frame is drawn whole.
     void redrawAll() { whole_ = true; }
+    // Whether a frame that differs is drawn again in patches, or whole (for a
+    // renderer whose clipped blits do not match its whole ones pixel for
+    // pixel). Either way a frame that shows nothing new is not drawn.
+    void drawPatches(bool patches) { patches_ = patches; }
 
   private:
     struct Frame {
@@ -84,6 +88,7 @@ class FrameRecorder final : public Canvas {
     Frame shown_, next_;
     bool recorded_ = false; // something was recorded since the last draw
     bool whole_ = true;
+    bool patches_ = true;
 };
 
 } // namespace rt

@@ -72,6 +72,7 @@ void SdlCanvas::beginCovered(Color) {
             SDL_FreeSurface(f.surface);
             continue;
         }
+        if (have != frames_.end()) remade_ = true;
         adopt(f.key, f.surface);
     }
     // The workers' scratch memory and the surfaces that became textures go

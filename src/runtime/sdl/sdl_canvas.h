@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "runtime/canvas.h"
@@ -75,6 +76,10 @@ class SdlCanvas final : public Canvas {
     std::pair<int, int> heldSize(const Sprite& s, int frame) const;
     // True when no held picture is still to be made (always without workers).
     bool artSettled();
+    // True once since a picture already on screen was replaced by one made
+    // anew (at a new art scale, or larger for the room on screen): a frame
+    // that shows nothing new must still be drawn again to show it.
+    bool takeRemade() { return std::exchange(remade_, false); }
     SDL_Renderer* renderer() const { return renderer_; }
 
   private:
@@ -108,6 +113,7 @@ class SdlCanvas final : public Canvas {
     std::vector<ArtKey> wanted_;
     std::map<FrameId, std::size_t> wantedIndex_;
     bool trimPending_ = false;
+    bool remade_ = false;
     // Opened at the art scale's pixel size: a text's texture has the
     // window's pixels and is drawn at its size in canvas pixels.
     std::vector<TTF_Font*> fonts_;

@@ -1,6 +1,9 @@
 #include "runtime/sdl/window.h"
 
+#include <SDL_opengl.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -44,7 +47,7 @@ int artThreads() {
 }
 } // namespace
 
-bool Window::open(const std::string& title, const ArtSets* first) {
+bool Window::open(const std::string& title, const ArtSets* first, RendererChoice choice) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "pawplay: cannot open a window: %s\n", SDL_GetError());
         return false;
@@ -81,11 +84,7 @@ bool Window::open(const std::string& title, const ArtSets* first) {
         early = std::make_unique<ArtLoader>(artThreads());
         early->request(keys);
     }
-    renderer_ = SDL_CreateRenderer(window_, -1,
-                                   SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
-                                       SDL_RENDERER_TARGETTEXTURE);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
-    if (!renderer_) {
+    if (!makeRenderer(choice)) {
         std::fprintf(stderr, "pawplay: cannot draw in the window: %s\n", SDL_GetError());
         return false;
     }
@@ -94,11 +93,84 @@ bool Window::open(const std::string& title, const ArtSets* first) {
     if (early) canvas_->useArtWorkers(std::move(early));
     frames_ = std::make_unique<FrameRecorder>();
     // Its scaled and turned blits may round differently when clipped to a patch.
-    SDL_RendererInfo info{};
-    wholeFrames_ = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name != nullptr &&
-                   std::string_view(info.name) == "software";
+    wholeFrames_ = rendererName_ == "software";
     fitToWindow();
     return target_ != nullptr;
+}
+
+bool isSoftwareRasteriser(const char* glRenderer) {
+    if (glRenderer == nullptr) return false;
+    std::string name(glRenderer);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // Mesa's, Google's, Apple's and Windows' own fallbacks.
+    for (const char* rasteriser : {"llvmpipe", "softpipe", "swrast", "swiftshader",
+                                   "software rasterizer", "software renderer", "gdi generic"})
+        if (name.find(rasteriser) != std::string::npos) return true;
+    return false;
+}
+
+namespace {
+int driverIndex(std::string_view name) {
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info{};
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && name == info.name) return i;
+    }
+    return -1;
+}
+
+std::string rendererNameOf(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(renderer, &info) == 0 && info.name ? info.name : "";
+}
+
+// What the current OpenGL context calls itself (GL_RENDERER), or null.
+const char* glRendererString() {
+    using GetString = const GLubyte*(APIENTRY*)(GLenum);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    return getString ? reinterpret_cast<const char*>(getString(GL_RENDERER)) : nullptr;
+}
+} // namespace
+
+bool Window::makeRenderer(RendererChoice choice) {
+    const Uint32 software = SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE;
+    const Uint32 card =
+        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE;
+    auto useSoftware = [&](std::string why) {
+        renderer_ = SDL_CreateRenderer(window_, driverIndex("software"), software);
+        rendererReason_ = std::move(why);
+    };
+    const char* hinted = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (choice == RendererChoice::Software) {
+        useSoftware("asked for with --renderer software");
+    } else if (choice == RendererChoice::Automatic && hinted && *hinted) {
+        // SDL's own way of choosing is kept as it was: SDL takes the named one.
+        renderer_ = SDL_CreateRenderer(window_, -1, card);
+        rendererReason_ = std::string("asked for with SDL_RENDER_DRIVER=") + oneLine(hinted, 40);
+    } else {
+        renderer_ = SDL_CreateRenderer(window_, -1, card);
+        const std::string made = renderer_ ? rendererNameOf(renderer_) : "";
+        const bool gl = made.rfind("opengl", 0) == 0;
+        const char* glName = gl ? glRendererString() : nullptr;
+        const std::string drawnBy = glName ? oneLine(glName, 80) : made;
+        if (choice == RendererChoice::Gl) {
+            rendererReason_ = "asked for with --renderer gl; drawn by " + drawnBy;
+        } else if (gl && isSoftwareRasteriser(glName)) {
+            SDL_DestroyRenderer(renderer_);
+            renderer_ = nullptr;
+            useSoftware("OpenGL here is " + drawnBy +
+                        ", which draws on the processor: the software renderer is faster");
+        } else if (renderer_) {
+            rendererReason_ = "the graphics card's, drawn by " + drawnBy;
+        }
+    }
+    if (!renderer_) {
+        // Whatever SDL can make: the game runs on any renderer.
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
+        rendererReason_ = "the only one that could be made";
+    }
+    if (!renderer_) return false;
+    rendererName_ = rendererNameOf(renderer_);
+    return true;
 }
 
 // The canvas texture takes the pixels that the letterboxed canvas covers in
@@ -332,7 +404,7 @@ void Window::present() {
     // Patches are whole canvas pixels; at a scale that is not a whole number
     // their edges would fall between the window's pixels, so draw it all.
     const bool wholeScale = targetW_ % kCanvasWidth == 0 && targetH_ % kCanvasHeight == 0;
-    if (wholeFrames_ || !wholeScale) frames_->redrawAll();
+    frames_->drawPatches(!wholeFrames_ && wholeScale);
     const bool changed = frames_->draw(*canvas_);
     if (!shots_.empty()) writeShots();
     SDL_SetRenderTarget(renderer_, nullptr);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "runtime/input.h"
+#include "runtime/sdl/renderer_choice.h"
 
 namespace rt {
 
@@ -40,7 +41,11 @@ class Window {
     // `first`: the art the first room holds (its pictures and how large it
     // draws them), rasterised on worker threads from before the renderer is
     // made, which takes a while.
-    bool open(const std::string& title, const ArtSets* first = nullptr);
+    bool open(const std::string& title, const ArtSets* first = nullptr,
+              RendererChoice choice = RendererChoice::Automatic);
+    // The renderer that draws the window, and why that one.
+    const std::string& rendererName() const { return rendererName_; }
+    const std::string& rendererReason() const { return rendererReason_; }
     void attachAudio(Mixer& mixer);
     // Starts rasterising the art on worker threads: the current room's, then
     // that of the rooms it leads to. With a plan, each room change lets go of
@@ -72,10 +77,12 @@ class Window {
     void fitToWindow();
     void holdRoomArt(const World& world);
     void toLogical(float nx, float ny, double& x, double& y) const;
+    bool makeRenderer(RendererChoice choice);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* target_ = nullptr;
+    std::string rendererName_, rendererReason_;
     std::vector<std::string> shots_;
     std::string shotError_;
     std::unique_ptr<SdlCanvas> canvas_;
