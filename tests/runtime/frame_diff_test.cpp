@@ -207,61 +207,80 @@ TEST(FrameRecorder, PatchedFramesMatchWholeFramesPixelForPixel) {
     EXPECT_FALSE(patchedFrames.draw(patched.canvas())) << "nothing recorded, nothing drawn";
 }
 
-// The software renderer's scaled and turned blits round differently when
-// clipped, so its frames are drawn whole when anything changed, and not at
-// all when nothing did: the picture already there is left as it is.
-TEST(FrameRecorder, WithoutPatchesAChangedFrameIsDrawnWholeAndASameOneNotAtAll) {
+// SDL's software renderer rounds a scaled copy from the clip's edge, so its
+// frames are drawn in patches only where every drawing is a plain copy of its
+// picture; elsewhere a changed frame is drawn whole. A frame that shows
+// nothing new is not drawn at all: the picture already there is left as it is.
+TEST(FrameRecorder, CopiesOnlyPatchesMatchWholeFramesAndASameFrameIsNotDrawn) {
     game::registerContent();
     const rt::Sprite& mouse = rt::sprites().get("sprMouseSelect");
-    rt::SoftwareCanvas unpatched, whole;
-    rt::FrameRecorder unpatchedFrames, wholeFrames;
-    unpatchedFrames.drawPatches(false);
-
-    // A turned, half-size mouse between pixels beside a still one: clipped to
-    // a patch round the moving mouse, the still one's blit could shift.
-    auto scene = [&](rt::Canvas& c, int f) {
-        c.begin(rt::Color{200, 180, 150});
-        c.sprite({&mouse, 0, 300.5 + 5 * f, 300.25, 0.5, 0.5, 33.0 * f, rt::kWhite, 1});
-        c.sprite({&mouse, 0, 330.5, 320.75, 1.3, -1.3, 21, rt::kWhite, 0.9});
-        c.end();
+    using Scene = void (*)(rt::Canvas&, const rt::Sprite&, int);
+    struct Case {
+        const char* name;
+        Scene scene;
+        bool patched; // drawn in patches, not whole
     };
-    auto pixel = [](const SDL_Surface* s, int x, int y) {
-        return static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x];
+    const Case cases[] = {
+        {"a plain copy moving, a scaled and turned one standing far off",
+         [](rt::Canvas& c, const rt::Sprite& m, int f) {
+             c.sprite({&m, 0, 300.5 + 5 * f, 300.25, 1, 1, 0, rt::kWhite, 1});
+             c.sprite({&m, 0, 800.5, 620.75, 1.3, -1.3, 21, rt::kWhite, 0.9});
+         },
+         true},
+        {"a plain copy moving over a scaled one",
+         [](rt::Canvas& c, const rt::Sprite& m, int f) {
+             c.sprite({&m, 0, 330.5, 320.75, 1.5, 1.5, 0, rt::kWhite, 0.9});
+             c.sprite({&m, 0, 300.5 + 5 * f, 300.25, 1, 1, 0, rt::kWhite, 1});
+         },
+         false},
+        {"a half-size mouse turning as it moves",
+         [](rt::Canvas& c, const rt::Sprite& m, int f) {
+             c.sprite({&m, 0, 300.5 + 5 * f, 300.25, 0.5, 0.5, 33.0 * f, rt::kWhite, 1});
+         },
+         false},
+        {"a mouse turning as it moves beside a mirrored one",
+         [](rt::Canvas& c, const rt::Sprite& m, int f) {
+             c.sprite({&m, 0, 300.5 + 5 * f, 300.25, 1, 1, 33.0 * f, rt::kWhite, 1});
+             c.sprite({&m, 0, 330.5, 320.75, -1, 1, 0, rt::kWhite, 0.9});
+         },
+         true},
     };
-    for (int f = 0; f < 6; ++f) {
-        const int shown = f < 3 ? f : 2; // frames 3 to 5 are frame 2 again
-        if (f == 4) {
-            // A pixel the game did not draw: only a frame that is drawn again covers it.
-            SDL_Surface* s = unpatched.surface();
-            static_cast<Uint32*>(s->pixels)[0] = 0xFF123456;
-        }
-        scene(unpatchedFrames, shown);
-        scene(wholeFrames, shown);
-        wholeFrames.redrawAll();
-        const bool changed = unpatchedFrames.draw(unpatched.canvas());
-        wholeFrames.draw(whole.canvas());
-        unpatched.finish();
-        whole.finish();
-        EXPECT_EQ(changed, f < 3) << "frame " << f;
-
-        const SDL_Surface* a = unpatched.surface();
-        const SDL_Surface* b = whole.surface();
-        int differing = 0;
-        for (int y = 0; y < a->h; ++y)
-            differing += std::memcmp(static_cast<const char*>(a->pixels) + y * a->pitch,
-                                     static_cast<const char*>(b->pixels) + y * b->pitch,
-                                     static_cast<std::size_t>(a->w) * 4) != 0;
-        EXPECT_EQ(differing, f < 4 ? 0 : 1) << "rows that differ in frame " << f;
-        if (f >= 4) {
-            EXPECT_EQ(pixel(a, 0, 0), 0xFF123456u) << "frame " << f << " was drawn";
+    // A pixel the game never draws: a frame drawn in patches leaves it as it is.
+    constexpr Uint32 kMark = 0xFF123456;
+    auto at = [](const SDL_Surface* s, int x, int y) -> Uint32& {
+        return static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x];
+    };
+    for (const Case& c : cases) {
+        rt::SoftwareCanvas copiesOnly, whole;
+        rt::FrameRecorder copiesOnlyFrames, wholeFrames;
+        copiesOnlyFrames.patchOnlyCopies(true);
+        for (int f = 0; f < 6; ++f) {
+            const int shown = f < 3 ? f : 2; // frames 3 to 5 are frame 2 again
+            at(copiesOnly.surface(), 0, 0) = kMark;
+            for (rt::FrameRecorder* frames : {&copiesOnlyFrames, &wholeFrames}) {
+                frames->begin(rt::Color{200, 180, 150});
+                c.scene(*frames, mouse, shown);
+                frames->end();
+            }
+            wholeFrames.redrawAll();
+            const bool changed = copiesOnlyFrames.draw(copiesOnly.canvas());
+            wholeFrames.draw(whole.canvas());
+            copiesOnly.finish();
+            whole.finish();
+            EXPECT_EQ(changed, f < 3) << c.name << ", frame " << f;
+            const bool marked = at(copiesOnly.surface(), 0, 0) == kMark;
+            EXPECT_EQ(marked, f > 0 && (f >= 3 || c.patched)) << c.name << ", frame " << f;
+            if (marked) at(copiesOnly.surface(), 0, 0) = at(whole.surface(), 0, 0);
+            const SDL_Surface* a = copiesOnly.surface();
+            const SDL_Surface* b = whole.surface();
+            int differing = 0;
+            for (int y = 0; y < a->h; ++y)
+                differing += std::memcmp(static_cast<const char*>(a->pixels) + y * a->pitch,
+                                         static_cast<const char*>(b->pixels) + y * b->pitch,
+                                         static_cast<std::size_t>(a->w) * 4) != 0;
+            EXPECT_EQ(differing, 0) << c.name << ": rows that differ in frame " << f;
         }
     }
-    // The window's picture was lost: the same frame is drawn again, whole.
-    scene(unpatchedFrames, 2);
-    unpatchedFrames.redrawAll();
-    EXPECT_TRUE(unpatchedFrames.draw(unpatched.canvas()));
-    unpatched.finish();
-    EXPECT_NE(pixel(unpatched.surface(), 0, 0), 0xFF123456u);
 }
 
 // After a resize the art is made again at the new size in the background,

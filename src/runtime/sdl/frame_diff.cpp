@@ -199,6 +199,33 @@ void FrameRecorder::replay(SdlCanvas& canvas, const Frame& f, const SDL_Rect* cl
     }
 }
 
+bool FrameRecorder::patchesCopyOnly(SdlCanvas& canvas, const Frame& f, const Damage& d) {
+    for (std::size_t i = 0; i < f.count; ++i) {
+        const DrawOp& op = f.ops[i];
+        SDL_Rect r;
+        // A drawing with no known place is drawn in every patch.
+        const bool placed = footprint(op, r);
+        if (placed && std::none_of(d.rects.begin(), d.rects.end(), [&r](const SDL_Rect& p) {
+                return SDL_HasIntersection(&r, &p) == SDL_TRUE;
+            }))
+            continue;
+        switch (op.kind) {
+        case DrawOp::Sprite:
+            if (!canvas.copiesOneToOne(op.sprite)) return false;
+            break;
+        case DrawOp::Text:
+            if (!canvas.copiesOneToOne(op.text)) return false;
+            break;
+        case DrawOp::Box:
+            // Filled or outlined in whole pixels, clipped exactly; scaled, a
+            // patch's edge may fall between the target's pixels.
+            if (!canvas.drawsUnscaled()) return false;
+            break;
+        }
+    }
+    return true;
+}
+
 bool FrameRecorder::draw(SdlCanvas& canvas) {
     if (!recorded_) return false;
     recorded_ = false;
@@ -214,7 +241,7 @@ bool FrameRecorder::draw(SdlCanvas& canvas) {
                   shown_.covered != next_.covered || !(shown_.background == next_.background);
         if (!d.whole)
             d = damageBetween(shown_.ops.data(), shown_.count, next_.ops.data(), next_.count);
-        if (!patches_ && !d.none()) {
+        if (copiesOnly_ && !d.whole && !d.none() && !patchesCopyOnly(canvas, next_, d)) {
             d.whole = true;
             d.rects.clear();
         }

@@ -68,10 +68,11 @@ class FrameRecorder final : public Canvas {
     bool draw(SdlCanvas& canvas);
     // The target lost its picture (or was never drawn): the next frame is drawn whole.
     void redrawAll() { whole_ = true; }
-    // Whether a frame that differs is drawn again in patches, or whole (for a
-    // renderer whose clipped blits do not match its whole ones pixel for
-    // pixel). Either way a frame that shows nothing new is not drawn.
-    void drawPatches(bool patches) { patches_ = patches; }
+    // For a renderer whose scaled copies come out otherwise when clipped (SDL's
+    // software renderer): a frame that differs is drawn in patches only when
+    // every drawing that reaches a patch is a plain copy, else whole. Either
+    // way a frame that shows nothing new is not drawn.
+    void patchOnlyCopies(bool copiesOnly) { copiesOnly_ = copiesOnly; }
 
   private:
     struct Frame {
@@ -84,11 +85,12 @@ class FrameRecorder final : public Canvas {
     DrawOp& add();
     void start(Color background, bool covered);
     static void replay(SdlCanvas& canvas, const Frame& f, const SDL_Rect* clip);
+    static bool patchesCopyOnly(SdlCanvas& canvas, const Frame& f, const Damage& d);
 
     Frame shown_, next_;
     bool recorded_ = false; // something was recorded since the last draw
     bool whole_ = true;
-    bool patches_ = true;
+    bool copiesOnly_ = false;
 };
 
 } // namespace rt

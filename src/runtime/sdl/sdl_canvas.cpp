@@ -245,6 +245,32 @@ std::pair<int, int> SdlCanvas::heldSize(const Sprite& s, int frame) const {
     return it == frames_.end() ? std::pair{0, 0} : std::pair{it->second.w, it->second.h};
 }
 
+bool SdlCanvas::drawsUnscaled() const {
+    float sx = 0, sy = 0;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    return sx == 1 && sy == 1;
+}
+
+bool SdlCanvas::copiesOneToOne(const SpriteDraw& d) {
+    if (d.sprite == nullptr || !drawsUnscaled()) return false;
+    if (std::abs(d.xscale) != 1 || std::abs(d.yscale) != 1) return false;
+    const Sprite& s = *d.sprite;
+    // The picture as it is held, or as it would be made when first drawn.
+    auto [w, h] = heldSize(s, d.frame);
+    if (w == 0) {
+        ArtKey key = keyNow(s, d.frame);
+        if (const auto want = wantedIndex_.find({&s, d.frame}); want != wantedIndex_.end())
+            key = wanted_[want->second];
+        w = key.w;
+        h = key.h;
+    }
+    return w == s.width && h == s.height;
+}
+
+bool SdlCanvas::copiesOneToOne(const TextDraw& d) const {
+    return fontDpi_ == 72 && d.scale == 1 && !d.turned && drawsUnscaled();
+}
+
 TTF_Font* SdlCanvas::font(int id) {
     if (id < 0 || id >= static_cast<int>(fonts().all().size()))
         throw std::out_of_range("no font number " + std::to_string(id));

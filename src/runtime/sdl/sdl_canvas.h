@@ -76,6 +76,15 @@ class SdlCanvas final : public Canvas {
     std::pair<int, int> heldSize(const Sprite& s, int frame) const;
     // True when no held picture is still to be made (always without workers).
     bool artSettled();
+    // True when the drawing is a plain copy of its picture's pixels, neither
+    // scaled by its own scale nor by the renderer's: SDL's software renderer
+    // then gives the same pixels whether the copy is clipped to a patch or
+    // not (a scaled copy rounds its first pixel from the clip's edge; a
+    // turned or mirrored one is turned whole first, then copied).
+    bool copiesOneToOne(const SpriteDraw& d);
+    bool copiesOneToOne(const TextDraw& d) const;
+    // True when drawing in canvas pixels is drawing in the target's pixels.
+    bool drawsUnscaled() const;
     // True once since a picture already on screen was replaced by one made
     // anew (at a new art scale, or larger for the room on screen): a frame
     // that shows nothing new must still be drawn again to show it.

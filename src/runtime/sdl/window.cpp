@@ -404,7 +404,7 @@ void Window::present() {
     // Patches are whole canvas pixels; at a scale that is not a whole number
     // their edges would fall between the window's pixels, so draw it all.
     const bool wholeScale = targetW_ % kCanvasWidth == 0 && targetH_ % kCanvasHeight == 0;
-    frames_->drawPatches(!wholeFrames_ && wholeScale);
+    frames_->patchOnlyCopies(wholeFrames_ || !wholeScale);
     const bool changed = frames_->draw(*canvas_);
     if (!shots_.empty()) writeShots();
     SDL_SetRenderTarget(renderer_, nullptr);
