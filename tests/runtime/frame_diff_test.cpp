@@ -238,6 +238,23 @@ TEST(FrameRecorder, CopiesOnlyPatchesMatchWholeFramesAndASameFrameIsNotDrawn) {
              c.sprite({&m, 0, 300.5 + 5 * f, 300.25, 0.5, 0.5, 33.0 * f, rt::kWhite, 1});
          },
          false},
+        {"a plain copy moving under texts, one turned for the far side",
+         [](rt::Canvas& c, const rt::Sprite& m, int f) {
+             c.sprite({&m, 0, 300.5 + 5 * f, 300.25, 1, 1, 0, rt::kWhite, 1});
+             rt::TextDraw far{0, "1:55", 310.5, 310.25};
+             far.turned = true;
+             c.text(far);
+             c.text({0, "Score", 290, 330, rt::Color{30, 30, 90}});
+         },
+         true},
+        {"a plain copy moving under a text drawn larger",
+         [](rt::Canvas& c, const rt::Sprite& m, int f) {
+             c.sprite({&m, 0, 300.5 + 5 * f, 300.25, 1, 1, 0, rt::kWhite, 1});
+             rt::TextDraw big{0, "Go!", 600, 100};
+             big.scale = 1.5;
+             c.text(big);
+         },
+         false},
         {"a mouse turning as it moves beside a mirrored one",
          [](rt::Canvas& c, const rt::Sprite& m, int f) {
              c.sprite({&m, 0, 300.5 + 5 * f, 300.25, 1, 1, 33.0 * f, rt::kWhite, 1});

@@ -268,7 +268,7 @@ bool SdlCanvas::copiesOneToOne(const SpriteDraw& d) {
 }
 
 bool SdlCanvas::copiesOneToOne(const TextDraw& d) const {
-    return fontDpi_ == 72 && d.scale == 1 && !d.turned && drawsUnscaled();
+    return fontDpi_ == 72 && d.scale == 1 && drawsUnscaled();
 }
 
 TTF_Font* SdlCanvas::font(int id) {
