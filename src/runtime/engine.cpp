@@ -2,8 +2,14 @@
 
 #include <SDL.h>
 #include <sys/resource.h>
+#include <time.h>
+
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -128,6 +134,20 @@ class SlowFrames {
     long slowestFrame_ = 0;
     std::string slowestRoom_ = "-";
 };
+
+// Sleeps until `when`. On Linux the steady clock is CLOCK_MONOTONIC: one
+// absolute sleep on it loses nothing between reading the clock and sleeping.
+void sleepUntil(Clock::time_point when) {
+#if defined(__linux__)
+    const auto ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch()).count();
+    const timespec at{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    }
+#else
+    std::this_thread::sleep_until(when);
+#endif
+}
 
 std::uint64_t freshSeed() {
     return static_cast<std::uint64_t>(Clock::now().time_since_epoch().count()) ^ 0x5DEECE66Dull;
@@ -323,6 +343,11 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
             if (e.type == RawEvent::Down || (e.type == RawEvent::Move && p)) p = {{e.x, e.y}};
             if (e.type == RawEvent::Up) p.reset();
         };
+#if defined(__linux__)
+        // The kernel may let a sleep run 50 µs long by default, to wake
+        // sleepers together; a frame clock wants its wake on time.
+        prctl(PR_SET_TIMERSLACK, 1UL);
+#endif
         auto tick = std::chrono::duration<double>(1.0 / world.roomSpeed());
         auto due = Clock::now();
         bool first = true;
@@ -386,9 +411,9 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
             }
             if (opt.frames >= 0 && framesRun >= opt.frames) break;
             // Rest until the next frame is due, in one sleep: the kernel wakes
-            // the game within a few hundredths of a millisecond of it, so
-            // there is nothing to gain by waking early and polling the window.
-            if (Clock::now() < due) std::this_thread::sleep_until(due);
+            // the game within a tenth of a millisecond of it, so there is
+            // nothing to gain by waking early and polling the window.
+            if (Clock::now() < due) sleepUntil(due);
         }
         if (opt.stats) {
             std::fprintf(stderr, "stats: renderer %s: %s\n", window.rendererName().c_str(),
