@@ -160,3 +160,62 @@ export async function screenshot(game, name) {
   fs.writeFileSync(file, buf);
   return decodePng(buf);
 }
+
+// The save folder as the browser keeps it: the game's file system in
+// IndexedDB (database "/save", store "FILE_DATA", one record a file keyed by
+// its path). These run on a page of the same origin that is not the game, so
+// that no game writes while a test reads or writes the stored bytes.
+export async function blankPage(b, server, { fresh = true } = {}) {
+  server.script("blank.html", "<!doctype html><title>blank</title>");
+  const context = fresh ? await b.createBrowserContext() : null;
+  const page = await (context || b).newPage();
+  await page.goto(server.url + "scripts/blank.html");
+  return { page, context, async close() { await page.close(); await context?.close(); } };
+}
+
+// Writes each named file's bytes into the stored save folder, as the game
+// itself stores them, replacing what was there.
+export async function writeStoredSaves(page, files) {
+  const records = Object.entries(files).map(([name, bytes]) => [name, [...Buffer.from(bytes)]]);
+  await page.evaluate((records) => new Promise((resolve, reject) => {
+    const req = indexedDB.open("/save", 21);
+    req.onupgradeneeded = () => {
+      const store = req.result.objectStoreNames.contains("FILE_DATA")
+        ? req.transaction.objectStore("FILE_DATA") : req.result.createObjectStore("FILE_DATA");
+      if (!store.indexNames.contains("timestamp")) store.createIndex("timestamp", "timestamp", { unique: false });
+    };
+    req.onerror = () => reject(req.error);
+    req.onsuccess = () => {
+      const db = req.result;
+      const tx = db.transaction(["FILE_DATA"], "readwrite");
+      const store = tx.objectStore("FILE_DATA");
+      store.clear();
+      for (const [name, bytes] of records)
+        store.put({ timestamp: new Date(), mode: 0o100644, contents: new Uint8Array(bytes) }, "/save/" + name);
+      tx.oncomplete = () => { db.close(); resolve(); };
+      tx.onerror = () => reject(tx.error);
+    };
+  }), records);
+}
+
+// The stored save folder: file name to its bytes.
+export async function readStoredSaves(page) {
+  const records = await page.evaluate(() => new Promise((resolve, reject) => {
+    const req = indexedDB.open("/save");
+    req.onerror = () => reject(req.error);
+    req.onsuccess = () => {
+      const db = req.result;
+      if (!db.objectStoreNames.contains("FILE_DATA")) { db.close(); resolve([]); return; }
+      const out = [];
+      const tx = db.transaction(["FILE_DATA"], "readonly");
+      tx.objectStore("FILE_DATA").openCursor().onsuccess = (e) => {
+        const c = e.target.result;
+        if (!c) return;
+        if (c.value.contents) out.push([c.key, [...c.value.contents]]);
+        c.continue();
+      };
+      tx.oncomplete = () => { db.close(); resolve(out); };
+    };
+  }));
+  return Object.fromEntries(records.map(([k, v]) => [k.replace(/^\/save\//, ""), Buffer.from(v)]));
+}
