@@ -46,7 +46,10 @@ export async function serve() {
 
 export async function browser() {
   const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--autoplay-policy=no-user-gesture-required",
-    "--window-size=1024,768", "--hide-scrollbars", "--mute-audio"];
+    "--window-size=1024,768", "--hide-scrollbars", "--mute-audio",
+    // No page of a test reaches past this machine (the store page the rating
+    // prompt opens, say): every name but the local server's fails to resolve.
+    "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1"];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   return puppeteer.launch({
     executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
@@ -59,9 +62,11 @@ export async function browser() {
 // A page of the game with its console collected: `trace` holds every trace
 // line (parsed), `lines` the raw trace lines, `errors` what the page reported.
 // With `fresh`, in a browser context of its own: storage as on a first visit.
-export async function open(b, url, query = "", { fresh = false } = {}) {
+// `setup(page)` runs before the page loads (to watch what the page calls).
+export async function open(b, url, query = "", { fresh = false, setup = null } = {}) {
   const context = fresh ? await b.createBrowserContext() : null;
   const page = await (context || b).newPage();
+  if (setup) await setup(page);
   const game = {
     page, trace: [], lines: [], errors: [], logs: [],
     async close() {

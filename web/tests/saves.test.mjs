@@ -118,6 +118,11 @@ test("a high score set in the browser is there after a reload", async () => {
   await until("the end of the round", () => ended(game), 90000);
   const record = game.trace.find((e) => e.event === "ini" && e.key === "highscore");
   assert.ok(record && record.value > 0, "the round set a high score");
+  // The ad break at the table keeps the desktop's facade: asked for, traced,
+  // and the game goes straight on.
+  assert.deepEqual(game.trace.filter((e) => e.event === "ad" && e.action === "show").map((e) => [e.frame, e.placement]),
+    [[record.frame, "video"]]);
+  assert.equal(game.trace.at(-1).frame, 9050);
 
   // A second round after a reload, with no paws at all: its table reads the
   // record and shows it beside a score of 0, and writes nothing.
