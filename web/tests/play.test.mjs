@@ -255,12 +255,20 @@ test("a new build served replaces the offline copy", async () => {
   try {
     fs.writeFileSync(index, oldIndex.replace("<title>Pawplay</title>", "<title>Pawplay, new</title>"));
     fs.writeFileSync(worker, oldWorker.replace(/const BUILD = "pawplay-[^"]*"/, 'const BUILD = "pawplay-next"'));
-    await until("the new build", async () => {
-      await game.page.reload();
-      await pause(1500);
-      const kept = await game.page.evaluate(() => caches.keys());
-      return kept.length === 1 && kept[0] === "pawplay-next"; // the old build's files dropped
-    }, 20000);
+    // The page asks for a new build at each load: this reload finds one. The
+    // new worker installs, fetches the new files, takes the page over and
+    // drops the old files; the test waits on those steps, not on a clock.
+    await game.page.evaluateOnNewDocument(() => {
+      window.taken = new Promise((resolve) => navigator.serviceWorker.addEventListener("controllerchange", resolve));
+    });
+    await game.page.reload();
+    const taken = await game.page.evaluate(() => Promise.race([
+      window.taken.then(() => navigator.serviceWorker.controller.state),
+      new Promise((resolve) => setTimeout(() => resolve("no new worker in 20 s"), 20000))]));
+    assert.ok(["activating", "activated"].includes(taken), taken);
+    await game.page.evaluate(() => navigator.serviceWorker.controller.state === "activated" || new Promise((resolve) =>
+      navigator.serviceWorker.controller.addEventListener("statechange", (e) => e.target.state === "activated" && resolve())));
+    assert.deepEqual(await game.page.evaluate(() => caches.keys()), ["pawplay-next"], "the old build's files dropped");
     assert.match(await page(), /<title>Pawplay, new<\/title>/);
     await game.page.setOfflineMode(true);
     assert.match(await page(), /<title>Pawplay, new<\/title>/, "kept for offline use");
