@@ -126,7 +126,8 @@ async function bothRuns(road, { setup = null } = {}) {
   const close = got.length === expected.length &&
     got.every((l, i) => l === expected[i] || near(JSON.parse(l), JSON.parse(expected[i])));
   const at = got.findIndex((l, i) => l !== expected[i]);
-  return { road: road.name, close, audio, events: expected.map((l) => JSON.parse(l)),
+  const identical = got.length === expected.length && got.every((l, i) => l === expected[i]);
+  return { road: road.name, close, identical, audio, events: expected.map((l) => JSON.parse(l)),
     first: close ? null : { native: expected[at], browser: got[at] } };
 }
 
@@ -174,8 +175,11 @@ test("roads through the rating prompt, a whole cat game and the four-player game
       const r = await bothRuns(road);
       for (const kind of road.expect)
         assert.ok(r.events.some((e) => e.event === kind && e.frame > 0), `${road.name} has ${kind} events to compare`);
-      report.push({ road: r.road, close: r.close, first: r.first });
+      report.push({ road: r.road, close: r.close, identical: r.identical, first: r.first });
     }
+    const inexact = report.filter((r) => r.close && !r.identical).map((r) => r.road);
+    if (inexact.length) console.log(`roads equal only to within 1e-6: ${inexact.join(" ")} (widest difference ${widest})`);
+    report.forEach((r) => delete r.identical);
     assert.deepEqual(report.filter((r) => !r.close), []);
   });
 
