@@ -42,10 +42,9 @@ rt::RoomArt waveLevel(const char* room, const char* backdrop, const char* next) 
 
 const rt::ArtPlan& roomArt() {
     static const rt::ArtPlan plan{
-        // Home buttons, the two-finger exit, the play/home pair of the results
-        // and the player-count picker: small, and in most rooms.
-        {"sprHomeButton", "sprHomeG1", "sprBackHold", "sprBackTarget", "sprButHome", "sprButPlay",
-         "sprPlayerSelect"},
+        // Home buttons, the two-finger exit and the play/home pair of the
+        // results: small, and in most rooms.
+        {"sprHomeButton", "sprHomeG1", "sprBackHold", "sprBackTarget", "sprButHome", "sprButPlay"},
         {
             {"rmIntro", {"sprBackIntro", "sprIntro"}, {}, {"rmSelect"}},
             {"rmSelect",
@@ -61,7 +60,7 @@ const rt::ArtPlan& roomArt() {
              {},
              {"rmSelect"}},
             {"rmGame1menu",
-             {"sprBackGame1menu", "sprPlayTime", "sprSelectSmall"},
+             {"sprBackGame1menu", "sprPlayerSelect", "sprPlayTime", "sprSelectSmall"},
              {},
              {"rmGame1", "rmSelect"},
              kPlayTimeMarker},
@@ -77,8 +76,8 @@ const rt::ArtPlan& roomArt() {
              {"rmSelect"},
              kRecord},
             {"rmGame3menu",
-             {"sprBackGame3menu", "sprLaserdotDrift", "sprLaserdotSmall", "sprPlayTime",
-              "sprSelectSmall"},
+             {"sprBackGame3menu", "sprPlayerSelect", "sprLaserdotDrift", "sprLaserdotSmall",
+              "sprPlayTime", "sprSelectSmall"},
              {},
              {"rmGame3", "rmGame3big", "rmSelect"},
              kPlayTimeMarker},
@@ -112,7 +111,10 @@ const rt::ArtPlan& roomArt() {
              {"sprBackGameSelect", "sprGameSelect"},
              {},
              {"rmFootballMenu", "rmHandMenu", "rmSelect"}},
-            {"rmFootballMenu", {"sprBackFootballMenu"}, {}, {"rmFootball", "rmSelect"}},
+            {"rmFootballMenu",
+             {"sprBackFootballMenu", "sprPlayerSelect"},
+             {},
+             {"rmFootball", "rmSelect"}},
             {"rmFootball",
              {"sprBackFootball", "sprPitchEdge", "sprGoal", "sprDirt", "sprFootballPixel",
               "sprCat1", "sprCat1run", "sprCat2", "sprCat2run", "sprCat3run", "sprFplayer3",
@@ -122,7 +124,7 @@ const rt::ArtPlan& roomArt() {
               "sprWinner", "sprWinnerStar", "sprDraw", "sprPixelGoalBlue", "sprPixelGoalRed"},
              {"rmSelect"},
              kResultSigns},
-            {"rmHandMenu", {"sprBackHandMenu"}, {}, {"rmHandGrab", "rmSelect"}},
+            {"rmHandMenu", {"sprBackHandMenu", "sprPlayerSelect"}, {}, {"rmHandGrab", "rmSelect"}},
             {"rmHandGrab",
              {"sprBackHandGrab", "sprGnome", "sprBomb", "sprBomb2", "sprPlayer1", "sprPlayer2",
               "sprPlayer3", "sprPlayer4", "sprZplayer1", "sprZplayer2", "sprZplayer3",

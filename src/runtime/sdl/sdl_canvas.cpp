@@ -119,7 +119,11 @@ ArtKey SdlCanvas::keyNow(const Sprite& s, int frame) const {
 ArtKey SdlCanvas::keySoon(const Sprite& s, int frame) const {
     // The rooms one step away are made no larger than the canvas: they are
     // many, and the room on screen is made again at full size when it comes.
-    return artKey(s, frame, std::min(artScale_, 1.0), largestTexture_);
+    // Their backdrops are made at half that, a quarter of the memory: soft
+    // for the moment it takes to make them again, which on a smooth backdrop
+    // is hard to see, while sprites, whose edges would show it, stay sharp.
+    const double backdrop = s.opaque && double(s.width) * s.height >= kLargeSoonArea ? 0.5 : 1.0;
+    return artKey(s, frame, std::min(artScale_, 1.0) * backdrop, largestTexture_);
 }
 
 SDL_Texture* SdlCanvas::frameTexture(const Sprite& s, int frame) {

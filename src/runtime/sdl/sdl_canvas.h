@@ -87,6 +87,8 @@ class SdlCanvas final : public Canvas {
     // The size a frame is made at for the room on screen, or for the rooms ahead.
     ArtKey keyNow(const Sprite& s, int frame) const;
     ArtKey keySoon(const Sprite& s, int frame) const;
+    // A backdrop ahead is made smaller from a sixth of the canvas up.
+    static constexpr double kLargeSoonArea = double(kCanvasWidth) * kCanvasHeight / 6;
     void adopt(const ArtKey& key, SDL_Surface* surface);
     void settle();
     static void trimMemory();
