@@ -124,6 +124,29 @@ TEST(HeldArt, WorkersMakeTheHeldArtAndANewScaleReplacesItOnlyWhenReady) {
     EXPECT_EQ(canvas.heldSize(soon, 0), soonBackdrop);
 }
 
+// A wave level shows one season of its foreground: only that frame is made,
+// here and for the level ahead, and the others are let go.
+TEST(HeldArt, APictureHeldForSomeFramesHoldsOnlyThose) {
+    const rt::Sprite& fg = sprite("sprGame4fg");
+    ASSERT_EQ(fg.frames, 5);
+    SoftwareCanvas sc;
+    rt::SdlCanvas& canvas = sc.canvas();
+    canvas.startArtWorkers(2, 4);
+    canvas.holdArt({&fg}, {}, {}, {{&fg, {2}}});
+    ASSERT_TRUE(settle(canvas));
+    EXPECT_EQ(canvas.heldFrames(), 1u);
+    EXPECT_EQ(canvas.heldSize(fg, 2), std::make_pair(fg.width, fg.height));
+    // The next level's season joins it; then the whole picture is held.
+    canvas.holdArt({&fg}, {}, {}, {{&fg, {2, 3}}});
+    ASSERT_TRUE(settle(canvas));
+    EXPECT_EQ(canvas.heldFrames(), 2u);
+    canvas.holdArt({&fg}, {});
+    ASSERT_TRUE(settle(canvas));
+    EXPECT_EQ(canvas.heldFrames(), 5u);
+    canvas.holdArt({&fg}, {}, {}, {{&fg, {4}}});
+    EXPECT_EQ(canvas.heldFrames(), 1u) << "the other seasons are let go at once";
+}
+
 // Workers started before the canvas (the window starts them before its
 // renderer) keep what they made, whichever comes first of starting the
 // canvas's workers and holding the room's art: each picture is made once.

@@ -146,12 +146,25 @@ void SdlCanvas::startArtWorkers(int threads, int perFrame) {
     settle();
 }
 
+std::vector<int> SdlCanvas::heldFramesOf(const Sprite& s) const {
+    if (const auto some = someFrames_.find(&s); some != someFrames_.end()) return some->second;
+    std::vector<int> all(static_cast<std::size_t>(std::max(s.frames, 0)));
+    for (int f = 0; f < s.frames; ++f) all[static_cast<std::size_t>(f)] = f;
+    return all;
+}
+
 void SdlCanvas::holdArt(const std::vector<const Sprite*>& now,
-                        const std::vector<const Sprite*>& soon,
-                        const std::vector<ArtGrowth>& grown) {
+                        const std::vector<const Sprite*>& soon, const std::vector<ArtGrowth>& grown,
+                        const std::vector<ArtFrames>& frames) {
     heldAll_ = false;
     now_ = now;
     soon_ = soon;
+    someFrames_.clear();
+    for (const ArtFrames& f : frames) {
+        std::vector<int>& held = someFrames_[f.sprite];
+        for (const int frame : f.frames)
+            if (frame >= 0 && frame < f.sprite->frames) held.push_back(frame);
+    }
     growth_.clear();
     for (const ArtGrowth& g : grown) growth_[g.sprite] = std::max(g.largest, 1.0);
     settle();
@@ -185,10 +198,10 @@ void SdlCanvas::settle() {
         for (const auto& [id, p] : frames_) hold(keyNow(*id.first, id.second));
     } else {
         for (const Sprite* s : now_)
-            for (int f = 0; f < s->frames; ++f) hold(keyNow(*s, f));
+            for (const int f : heldFramesOf(*s)) hold(keyNow(*s, f));
         // A room just left is made smaller again in the background.
         for (const Sprite* s : soon_)
-            for (int f = 0; f < s->frames; ++f) hold(keySoon(*s, f));
+            for (const int f : heldFramesOf(*s)) hold(keySoon(*s, f));
         bool released = false;
         for (auto it = frames_.begin(); it != frames_.end();) {
             if (wantedIndex_.count(it->first)) {

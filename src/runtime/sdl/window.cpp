@@ -78,7 +78,13 @@ bool Window::open(const std::string& title, const ArtSets* first) {
             double growth = 1;
             for (const ArtGrowth& g : first->grown)
                 if (g.sprite == s) growth = std::max(g.largest, 1.0);
-            for (int f = 0; s && f < s->frames; ++f) keys.push_back(artKey(*s, f, scale * growth));
+            const ArtFrames* some = nullptr;
+            for (const ArtFrames& f : first->frames)
+                if (f.sprite == s) some = &f;
+            for (int f = 0; s && f < s->frames; ++f)
+                if (!some ||
+                    std::find(some->frames.begin(), some->frames.end(), f) != some->frames.end())
+                    keys.push_back(artKey(*s, f, scale * growth));
         }
         early = std::make_unique<ArtLoader>(artThreads());
         early->request(keys);
@@ -160,7 +166,7 @@ void Window::holdRoomArt(World& world) {
     if (!plan_) return;
     ArtSets sets = artFor(*plan_, world.roomDef().name);
     sets.now.push_back(&sprites().get(kReplayPaw));
-    canvas_->holdArt(sets.now, sets.soon, sets.grown);
+    canvas_->holdArt(sets.now, sets.soon, sets.grown, sets.frames);
 }
 
 void Window::attachAudio(Mixer& mixer) {
