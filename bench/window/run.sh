@@ -9,7 +9,7 @@
 # --runs K         runs of each figure (5)
 # --cpu-seconds S  how long the CPU is counted, after 3 s of settling (10)
 # --game BINARY    the game to measure (build/release/pawplay, built when missing)
-# --only WHAT      one of: memory, start, cpu (all of them)
+# --only WHAT      one of: memory, start, cpu, rooms (all of them but rooms)
 # --rooms LIST     the rooms whose resting CPU is counted (rmSelect)
 #
 # Every program draws into one Xvfb server started here (1024x768x24).
@@ -26,7 +26,10 @@
 #   SDL_RENDER_DRIVER=software and with SDL_RENDER_DRIVER=opengl (Mesa's
 #   llvmpipe under Xvfb, where the game left to itself takes the software
 #   renderer), the bare window presenting 30 frames a second; the game is
-#   started in each room of --rooms and left untouched.
+#   started in each room of --rooms and left untouched;
+# - rooms (only when asked for): the memory figure in every room of the game,
+#   each started straight with --room, on the software renderer and with
+#   SDL_RENDER_DRIVER=opengl, against the bare window on the same renderer.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -34,7 +37,7 @@ runs=5
 cpu_seconds=10
 game=""
 only=""
-rooms="rmSelect"
+cpu_rooms="rmSelect"
 
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -45,11 +48,11 @@ while [ $# -gt 0 ]; do
         --cpu-seconds) cpu_seconds="$2" ;;
         --game) game="$2" ;;
         --only) only="$2" ;;
-        --rooms) rooms="$2" ;;
+        --rooms) cpu_rooms="$2" ;;
       esac
       shift
       ;;
-    -h | --help) sed -n '2,31p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,32p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "run.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
   shift
@@ -57,8 +60,8 @@ done
 [[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "run.sh: --runs takes a positive count" >&2; exit 2; }
 [[ "$cpu_seconds" =~ ^[1-9][0-9]*$ ]] ||
   { echo "run.sh: --cpu-seconds takes a positive count" >&2; exit 2; }
-case "$only" in "" | memory | start | cpu) ;; *)
-  echo "run.sh: --only takes memory, start or cpu" >&2; exit 2 ;;
+case "$only" in "" | memory | start | cpu | rooms) ;; *)
+  echo "run.sh: --only takes memory, start, cpu or rooms" >&2; exit 2 ;;
 esac
 
 say() { echo "run.sh: $*" >&2; }
@@ -120,7 +123,7 @@ memory() {
   local who="$1"
   shift
   local pid
-  pid=$(SDL_AUDIODRIVER=dummy launch "$@")
+  pid=$(SDL_RENDER_DRIVER="${renderer:-}" SDL_AUDIODRIVER=dummy launch "$@")
   sleep 6
   awk '/^VmRSS:/ { printf "%.1f\n", $2 / 1024 }' "/proc/$pid/status" >>"$work/mem-$who"
   stop "$pid"
@@ -152,6 +155,13 @@ cpu() {
     >>"$work/cpu-$who-$renderer-$room"
 }
 
+rooms=()
+if [ "$only" = rooms ]; then
+  # The rooms in the game's order, as its help lists them.
+  mapfile -t rooms < <("$game" --help 2>&1 | grep -o 'rm[A-Za-z0-9]*' | awk '!seen[$0]++')
+  [ ${#rooms[@]} -gt 0 ] || { say "the game's --help names no rooms"; exit 1; }
+fi
+
 for ((r = 1; r <= runs; ++r)); do
   say "round $r of $runs"
   if [ -z "$only" ] || [ "$only" = memory ]; then
@@ -166,9 +176,18 @@ for ((r = 1; r <= runs; ++r)); do
     start game select "${game_cmd[@]}" --frames 1 --stats
     start bare select "$bare" --frames 1 --audio
   fi
+  if [ "$only" = rooms ]; then
+    for renderer in software opengl; do
+      memory "bare-$renderer" "$bare" --frames 100000 --audio
+      for room in "${rooms[@]}"; do
+        memory "$room-$renderer" "$game" --room "$room" --save-dir "$save"
+      done
+    done
+    renderer=""
+  fi
   if [ -z "$only" ] || [ "$only" = cpu ]; then
     for renderer in software opengl; do
-      for room in $rooms; do
+      for room in $cpu_rooms; do
         cpu game "$renderer" "$room" "$game" --room "$room" --save-dir "$save"
       done
       cpu bare "$renderer" bare "$bare" --frames 100000 --audio
@@ -202,10 +221,20 @@ fi
 if [ -z "$only" ] || [ "$only" = cpu ]; then
   for renderer in software opengl; do
     b=$(m "cpu-bare-$renderer-bare")
-    for room in $rooms; do
+    for room in $cpu_rooms; do
       g=$(m "cpu-game-$renderer-$room")
       row "cpu at rest, cores ($renderer, $room)" "$g" "$b" "$(diffs "$g" "$b")"
     done
+  done
+fi
+if [ "$only" = rooms ]; then
+  echo
+  printf "%-18s %10s %10s %10s %10s\n" "memory, MB" software "over bare" gl "over bare"
+  bs=$(m mem-bare-software) bg=$(m mem-bare-opengl)
+  printf "%-18s %10s %10s %10s %10s\n" "bare window" "$bs" "" "$bg" ""
+  for room in "${rooms[@]}"; do
+    s=$(m "mem-$room-software") g=$(m "mem-$room-opengl")
+    printf "%-18s %10s %10s %10s %10s\n" "$room" "$s" "$(diffs "$s" "$bs")" "$g" "$(diffs "$g" "$bg")"
   done
 fi
 if [ -s "$work/notes" ]; then
