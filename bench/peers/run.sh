@@ -127,7 +127,7 @@ bench_rows() {
   pinned "$root/build/bench/pawplay_bench" --benchmark_filter="$filter" \
     --benchmark_format=csv --benchmark_min_time=0.4 2>/dev/null |
     awk -F, -v fig="$figure" -v index_="$index" '
-      $1 == "name" { for (c = 1; c <= NF; ++c) if ($c == "meetings/frame") meet = c }
+      $1 == "name" { for (c = 1; c <= NF; ++c) { h = $c; gsub(/"/, "", h); if (h == "meetings/frame") meet = c } }
       { gsub(/"/, "", $1) }
       $1 ~ /^BM_/ && $1 !~ /_(BigO|RMS|mean|median|stddev)$/ && $3 != "" {
         ms = $3
