@@ -3,7 +3,8 @@
 // first frame drawn, on a first visit and from the offline copy; a frame's
 // logic against the native headless program's; how late frames come over a
 // minute of play at 30 frames a second.
-//   node web/tests/measure.mjs [--runs N] [--play SECONDS]
+//   node web/tests/measure.mjs [--runs N] [--frames N] [--play SECONDS] [--room NAME ...]
+// (--runs 0 and --play 0 leave those figures out; --room picks rooms.)
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
@@ -14,6 +15,7 @@ import { serve, browser, open, until, site, root } from "./harness.mjs";
 const option = (name, d) => (process.argv.includes(name) ? Number(process.argv[process.argv.indexOf(name) + 1]) : d);
 const runs = option("--runs", 5);
 const play = option("--play", 60);
+const logicFrames = option("--frames", 30000); // N below
 const native = process.env.PAWPLAY_NATIVE || path.join(root, "build/release/pawplay");
 let raw = 0, gz = 0;
 for (const f of fs.readdirSync(site)) {
@@ -42,29 +44,52 @@ for (let i = 0; i < runs; ++i) {
   cached.push(await game.page.evaluate(() => window.pawplayFirstFrameMs));
   await game.close();
 }
-console.log(`navigation to first frame: first visit median ${median(first).toFixed(0)} ms (${first.map((v) => v.toFixed(0)).join(" ")})`);
-console.log(`navigation to first frame: from the offline copy median ${median(cached).toFixed(0)} ms (${cached.map((v) => v.toFixed(0)).join(" ")})`);
+if (runs > 0) console.log(`navigation to first frame: first visit median ${median(first).toFixed(0)} ms (${first.map((v) => v.toFixed(0)).join(" ")})`);
+if (runs > 0) console.log(`navigation to first frame: from the offline copy median ${median(cached).toFixed(0)} ms (${cached.map((v) => v.toFixed(0)).join(" ")})`);
 
-// A frame's logic: fast runs of a few rooms, against the native headless run.
+// A frame's logic: fast runs of a few rooms, against the native headless run
+// of the same frames, paws and seed. The figure is that of the frames after
+// the first N (a run of 2N frames less a run of N: the same frames on both
+// sides, the runs being the same), once the browser has compiled the game's
+// hot code to its best; the first N frames' figure is shown beside it. Each is
+// the median of a few runs; the native time comes from its frames per second,
+// the finest of its stats.
 const paws = ["# paws now and then"];
-for (let f = 5; f < 3000; f += 7) paws.push(`${f} down 0 ${(f * 37) % 1024} ${(f * 53) % 768}`, `${f + 3} up 0`);
+for (let f = 5; f < 2 * logicFrames; f += 7) paws.push(`${f} down 0 ${(f * 37) % 1024} ${(f * 53) % 768}`, `${f + 3} up 0`);
 const script = server.script("measure-paws.txt", paws.join("\n") + "\n");
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "pawplay-measure-"));
 fs.writeFileSync(path.join(work, "paws.txt"), paws.join("\n") + "\n");
-for (const room of ["rmSelect", "rmGame1", "rmGame4lvl3", "rmFootball"]) {
-  const frames = 3000;
+const rooms = [["rmSelect", "select screen"], ["rmGame1", "cat game"], ["rmGame4lvl5", "boss level"],
+  ["rmFootball", "football match"], ["rmHandGrab", "whack-the-gnome"]]
+  .filter(([room]) => !process.argv.includes("--room") || process.argv.includes(room));
+async function browserLogic(room, frames) { // [ms in all, frames] of the frames not drawn
   const game = await open(b, server.url, `fast=1&room=${room}&seed=4&frames=${frames}&input=${script}&offline=0`, { fresh: true });
-  await until(room, () => game.page.evaluate(() => window.pawplayEndedFrames), 120000);
-  const web = await game.page.evaluate(() => window.pawplayLogicMs);
+  await until(room, () => game.page.evaluate(() => window.pawplayEndedFrames), 300000);
+  const r = await game.page.evaluate(() => [window.pawplayLogicTotalMs, window.pawplayLogicFrames]);
   await game.close();
-  let nat = NaN;
-  if (fs.existsSync(native)) {
-    const r = execFileSync("bash", ["-c", `"$0" --headless --room ${room} --seed 4 --frames ${frames} --input "$1" --save-dir "$2" --stats 2>&1 >/dev/null`,
-      native, path.join(work, "paws.txt"), fs.mkdtempSync(path.join(work, "s-"))], { encoding: "utf8" });
-    const m = r.match(/wall ([\d.]+) s/);
-    if (m) nat = (Number(m[1]) * 1000) / frames;
+  return r;
+}
+function nativeLogic(room, frames) { // ms in all
+  if (!fs.existsSync(native)) return NaN;
+  const r = execFileSync("bash", ["-c", `"$0" --headless --room ${room} --seed 4 --frames ${frames} --input "$1" --save-dir "$2" --stats 2>&1 >/dev/null`,
+    native, path.join(work, "paws.txt"), fs.mkdtempSync(path.join(work, "s-"))], { encoding: "utf8" });
+  const m = r.match(/([\d.]+) frames\/s/);
+  return m ? (1000 * frames) / Number(m[1]) : NaN;
+}
+const us = (ms) => (ms * 1000).toFixed(2).padStart(5) + " us";
+for (const [room, what] of rooms) {
+  const warm = { web: [], nat: [] }, cold = { web: [], nat: [] };
+  for (let i = 0; i < 3; ++i) {
+    const [t1, f1] = await browserLogic(room, logicFrames), [t2, f2] = await browserLogic(room, 2 * logicFrames);
+    const n1 = nativeLogic(room, logicFrames), n2 = nativeLogic(room, 2 * logicFrames);
+    cold.web.push(t1 / f1);
+    warm.web.push((t2 - t1) / (f2 - f1));
+    cold.nat.push(n1 / logicFrames);
+    warm.nat.push((n2 - n1) / logicFrames);
   }
-  console.log(`frame logic ${room}: browser ${web.toFixed(3)} ms, native ${nat.toFixed(3)} ms, ratio ${(web / nat).toFixed(2)}`);
+  const w = median(warm.web), n = median(warm.nat), cw = median(cold.web), cn = median(cold.nat);
+  console.log(`frame logic ${room.padEnd(11)} ${what.padEnd(15)}: browser ${us(w)}, native ${us(n)}, ratio ${(w / n).toFixed(2)}` +
+    `  (first ${logicFrames} frames: ${us(cw)}, ${us(cn)}, ratio ${(cw / cn).toFixed(2)})`);
 }
 fs.rmSync(work, { recursive: true, force: true });
 

@@ -45,7 +45,9 @@ constexpr auto kFastBudget = std::chrono::milliseconds(12);
 struct Run {
     rt::GameDefinition game;
     // The logic of the frames that were not drawn (a fast run's), for the
-    // page's figures: the same work as a native headless frame.
+    // page's figures: the same work as a native headless frame. They are
+    // timed together, a whole run of them at once: the page's clock counts
+    // in steps far longer than one such frame takes.
     double logicMs = 0;
     long logicFrames = 0;
     bool fast = false;
@@ -113,14 +115,12 @@ void finish(Run& run) {
     emscripten_cancel_main_loop();
     EM_ASM(
         {
-            if (Module.pawplayEnded) Module.pawplayEnded($0, $1);
+            if (Module.pawplayEnded) Module.pawplayEnded($0, $1, $2);
         },
-        static_cast<double>(run.framesRun),
-        run.logicFrames > 0 ? run.logicMs / static_cast<double>(run.logicFrames) : 0.0);
+        static_cast<double>(run.framesRun), run.logicMs, static_cast<double>(run.logicFrames));
 }
 
 void stepOnce(Run& run, bool last) {
-    const auto start = Clock::now();
     rt::World& world = run.session->world();
     while (run.next < run.script.size() && run.script[run.next].frame <= world.frame() + 1)
         world.input().queue(run.script[run.next++].event);
@@ -133,10 +133,6 @@ void stepOnce(Run& run, bool last) {
     }
     world.endFrame();
     ++run.framesRun;
-    if (!last) {
-        run.logicMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        ++run.logicFrames;
-    }
 }
 
 void frame(void* arg) {
@@ -149,13 +145,22 @@ void frame(void* arg) {
     int steps = 0;
     const auto now = Clock::now();
     if (run.fast) {
-        // As many frames as fit; only the last one is drawn.
-        while (Clock::now() - now < kFastBudget && !(limited && run.framesRun >= run.frames)) {
-            const bool last = Clock::now() - now + tick / 4 >= kFastBudget ||
-                              (limited && run.framesRun + 1 >= run.frames);
+        // As many frames as fit; only the last one is drawn. The clock is read
+        // every few frames: in a browser each reading is a call out to the
+        // page that costs about as much as a light frame's logic.
+        constexpr int kFramesPerReading = 8;
+        auto at = now;
+        while (!(limited && run.framesRun >= run.frames)) {
+            const bool last =
+                at - now + tick / 4 >= kFastBudget || (limited && run.framesRun + 1 >= run.frames);
+            if (last) {
+                run.logicMs += std::chrono::duration<double, std::milli>(at - now).count();
+                run.logicFrames += steps;
+            }
             stepOnce(run, last);
             ++steps;
             if (last) break;
+            if (steps % kFramesPerReading == 0) at = Clock::now();
         }
     } else {
         // The window's rule: the frames that are due, at most four at once,
@@ -183,7 +188,10 @@ void frame(void* arg) {
     }
     if (run.first && steps > 0) {
         run.first = false;
-        run.window.attachAudio(run.session->mixer());
+        // A fast run is silent, as a headless one: its frames come many to an
+        // animation frame, far too fast to be heard, and making each sound as
+        // it first plays would only slow them.
+        if (!run.fast) run.window.attachAudio(run.session->mixer());
         EM_ASM({
             if (Module.pawplayFirstFrame) Module.pawplayFirstFrame();
         });
