@@ -42,6 +42,13 @@ constexpr const char* kSaveDir = "/save"; // the page keeps it in IndexedDB
 // Leaves the browser time to draw and take input in each animation frame.
 constexpr auto kFastBudget = std::chrono::milliseconds(12);
 
+// The browser's animation frames come at the screen's rate (every 17 ms at
+// 60 Hz, two to a frame of a 30-frame room), each a little early or late. A
+// frame due within this much is stepped now: waiting for the next animation
+// frame would show the one before for 50 ms. The frames still keep the room's
+// pace, each due a tick after the one before.
+constexpr auto kEarly = std::chrono::milliseconds(4);
+
 struct Run {
     rt::GameDefinition game;
     // The logic of the frames that were not drawn (a fast run's), for the
@@ -165,9 +172,9 @@ void frame(void* arg) {
     } else {
         // The window's rule: the frames that are due, at most four at once,
         // only the last of a catch-up drawn.
-        while (now >= run.due && steps < 4) {
-            const bool last =
-                now < run.due + tick || steps == 3 || (limited && run.framesRun + 1 >= run.frames);
+        while (now + kEarly >= run.due && steps < 4) {
+            const bool last = now + kEarly < run.due + tick || steps == 3 ||
+                              (limited && run.framesRun + 1 >= run.frames);
             stepOnce(run, last);
             ++steps;
             tick = std::chrono::duration_cast<Clock::duration>(
