@@ -5,7 +5,9 @@
 #   same versions the desktop build links, each built with emcmake as a static
 #   library into a cache outside the source tree.
 # Prints the cache's prefix on its last line. A second run finds the cache and
-# only prints it.
+# only prints it. The cache is ~/.cache/pawplay-web/ (under XDG_CACHE_HOME when
+# set); PAWPLAY_WEB_CACHE=DIR puts it elsewhere (a clean build into a folder of
+# its own, say).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,7 +40,7 @@ for p in "${libs[@]}"; do
   key+="_${s%%=*}-${s#*=}"
 done
 key=$(printf '%s' "$key" | tr -c 'A-Za-z0-9._+-' '_')
-cache="${XDG_CACHE_HOME:-$HOME/.cache}/pawplay-web/$key"
+cache="${PAWPLAY_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pawplay-web}/$key"
 prefix="$cache/prefix"
 if [ -f "$cache/done" ]; then
   echo "$prefix"

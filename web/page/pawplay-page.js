@@ -27,17 +27,43 @@
   // A second finger's pinch or a long press must not reach the browser.
   document.addEventListener("touchmove", stop, { passive: false });
 
-  let syncing = false;
-  let again = false;
+  // A save goes to the browser's storage in the moment it is made: one
+  // transaction, made and committed in the same task as the save, holds the
+  // whole folder, so that a reload or a closed tab right after it keeps it.
+  // (The file system's own sync first reads the stored list and writes only
+  // after that answer: a reload in between lost the save.) Each save is a
+  // transaction of its own; the browser runs them in the order they are made.
+  // Nothing is written when the page goes away: what the game saved is stored
+  // already, and a copy written then could go over another tab's newer save.
+  const saveDir = "/save";
+  let stored = new Set(); // the paths the browser's storage holds
   function save() {
-    if (syncing) { again = true; return; }
-    syncing = true;
-    FS.syncfs(false, (err) => {
-      syncing = false;
-      if (err) console.warn("pawplay: the saves could not be stored: " + err);
-      else window.pawplaySavesStored = (window.pawplaySavesStored || 0) + 1;
-      if (again) { again = false; save(); }
-    });
+    const db = IDBFS.dbs[saveDir];
+    if (!db) return; // the saves were never read: nothing is written over them
+    const files = new Map();
+    for (const name of FS.readdir(saveDir)) {
+      const file = saveDir + "/" + name;
+      const st = FS.stat(file);
+      if (FS.isFile(st.mode))
+        files.set(file, { timestamp: st.mtime, mode: st.mode, contents: FS.readFile(file) });
+    }
+    let tx;
+    try {
+      tx = db.transaction([IDBFS.DB_STORE_NAME], "readwrite");
+      const store = tx.objectStore(IDBFS.DB_STORE_NAME);
+      for (const [file, entry] of files) store.put(entry, file);
+      for (const file of stored) if (!files.has(file)) store.delete(file);
+      if (tx.commit) tx.commit();
+    } catch (err) {
+      console.warn("pawplay: the saves could not be stored: " + err);
+      return;
+    }
+    stored = new Set(files.keys());
+    tx.oncomplete = () => { window.pawplaySavesStored = (window.pawplaySavesStored || 0) + 1; };
+    tx.onerror = (e) => {
+      console.warn("pawplay: the saves could not be stored: " + tx.error);
+      e.preventDefault();
+    };
   }
 
   let audioStarted = false;
@@ -57,11 +83,13 @@
     canvas,
     arguments: args,
     preRun: [function () {
-      FS.mkdir("/save");
-      FS.mount(IDBFS, {}, "/save");
+      FS.mkdir(saveDir);
+      FS.mount(IDBFS, {}, saveDir);
       addRunDependency("saves");
       FS.syncfs(true, (err) => {
         if (err) console.warn("pawplay: the saves could not be read: " + err);
+        for (const name of FS.readdir(saveDir))
+          if (FS.isFile(FS.stat(saveDir + "/" + name).mode)) stored.add(saveDir + "/" + name);
         removeRunDependency("saves");
       });
       if (input) {
@@ -98,12 +126,10 @@
     pawplayPresented() { if (window.pawplayFrameTimes) window.pawplayFrameTimes.push(performance.now()); },
     pawplayFailed(text) { message.textContent = text; window.pawplayFailure = text; },
   };
-  addEventListener("pagehide", save);
   // Offline once visited: the worker keeps every file of the game.
   if ("serviceWorker" in navigator && query.get("offline") !== "0")
     navigator.serviceWorker.register("sw.js")
       // Asks at every load whether a new build is served, not only when the browser thinks of it.
       .then((reg) => reg.update())
       .catch((err) => console.warn("pawplay: no offline copy: " + err));
-  document.addEventListener("visibilitychange", () => { if (document.hidden) save(); });
 })();

@@ -46,7 +46,10 @@ export async function serve() {
 
 export async function browser() {
   const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--autoplay-policy=no-user-gesture-required",
-    "--window-size=1024,768", "--hide-scrollbars", "--mute-audio"];
+    "--window-size=1024,768", "--hide-scrollbars", "--mute-audio",
+    // No page of a test reaches past this machine (the store page the rating
+    // prompt opens, say): every name but the local server's fails to resolve.
+    "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1"];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   return puppeteer.launch({
     executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
@@ -59,9 +62,11 @@ export async function browser() {
 // A page of the game with its console collected: `trace` holds every trace
 // line (parsed), `lines` the raw trace lines, `errors` what the page reported.
 // With `fresh`, in a browser context of its own: storage as on a first visit.
-export async function open(b, url, query = "", { fresh = false } = {}) {
+// `setup(page)` runs before the page loads (to watch what the page calls).
+export async function open(b, url, query = "", { fresh = false, setup = null } = {}) {
   const context = fresh ? await b.createBrowserContext() : null;
   const page = await (context || b).newPage();
+  if (setup) await setup(page);
   const game = {
     page, trace: [], lines: [], errors: [], logs: [],
     async close() {
@@ -159,4 +164,63 @@ export async function screenshot(game, name) {
   const buf = Buffer.from(await game.page.screenshot({ type: "png" }));
   fs.writeFileSync(file, buf);
   return decodePng(buf);
+}
+
+// The save folder as the browser keeps it: the game's file system in
+// IndexedDB (database "/save", store "FILE_DATA", one record a file keyed by
+// its path). These run on a page of the same origin that is not the game, so
+// that no game writes while a test reads or writes the stored bytes.
+export async function blankPage(b, server, { fresh = true } = {}) {
+  server.script("blank.html", "<!doctype html><title>blank</title>");
+  const context = fresh ? await b.createBrowserContext() : null;
+  const page = await (context || b).newPage();
+  await page.goto(server.url + "scripts/blank.html");
+  return { page, context, async close() { await page.close(); await context?.close(); } };
+}
+
+// Writes each named file's bytes into the stored save folder, as the game
+// itself stores them, replacing what was there.
+export async function writeStoredSaves(page, files) {
+  const records = Object.entries(files).map(([name, bytes]) => [name, [...Buffer.from(bytes)]]);
+  await page.evaluate((records) => new Promise((resolve, reject) => {
+    const req = indexedDB.open("/save", 21);
+    req.onupgradeneeded = () => {
+      const store = req.result.objectStoreNames.contains("FILE_DATA")
+        ? req.transaction.objectStore("FILE_DATA") : req.result.createObjectStore("FILE_DATA");
+      if (!store.indexNames.contains("timestamp")) store.createIndex("timestamp", "timestamp", { unique: false });
+    };
+    req.onerror = () => reject(req.error);
+    req.onsuccess = () => {
+      const db = req.result;
+      const tx = db.transaction(["FILE_DATA"], "readwrite");
+      const store = tx.objectStore("FILE_DATA");
+      store.clear();
+      for (const [name, bytes] of records)
+        store.put({ timestamp: new Date(), mode: 0o100644, contents: new Uint8Array(bytes) }, "/save/" + name);
+      tx.oncomplete = () => { db.close(); resolve(); };
+      tx.onerror = () => reject(tx.error);
+    };
+  }), records);
+}
+
+// The stored save folder: file name to its bytes.
+export async function readStoredSaves(page) {
+  const records = await page.evaluate(() => new Promise((resolve, reject) => {
+    const req = indexedDB.open("/save");
+    req.onerror = () => reject(req.error);
+    req.onsuccess = () => {
+      const db = req.result;
+      if (!db.objectStoreNames.contains("FILE_DATA")) { db.close(); resolve([]); return; }
+      const out = [];
+      const tx = db.transaction(["FILE_DATA"], "readonly");
+      tx.objectStore("FILE_DATA").openCursor().onsuccess = (e) => {
+        const c = e.target.result;
+        if (!c) return;
+        if (c.value.contents) out.push([c.key, [...c.value.contents]]);
+        c.continue();
+      };
+      tx.oncomplete = () => { db.close(); resolve(out); };
+    };
+  }));
+  return Object.fromEntries(records.map(([k, v]) => [k.replace(/^\/save\//, ""), Buffer.from(v)]));
 }

@@ -70,7 +70,16 @@ const rooms = [ // room, what it is, with the paws
   .filter(([room]) => !process.argv.includes("--room") || process.argv.includes(room));
 async function browserLogic(room, frames, withPaws) { // [ms in all, frames] of the frames not drawn
   const input = withPaws ? `&input=${script}` : "";
-  const game = await open(b, server.url, `fast=1&room=${room}&seed=4&frames=${frames}${input}&offline=0`, { fresh: true });
+  // No audio, as in the native headless run: with it, each sound would be
+  // made (synthesised) in the frame that first plays it, work the native
+  // run never does.
+  const game = await open(b, server.url, `fast=1&room=${room}&seed=4&frames=${frames}${input}&offline=0`, {
+    fresh: true,
+    setup: (page) => page.evaluateOnNewDocument(() => {
+      delete window.AudioContext;
+      delete window.webkitAudioContext;
+    }),
+  });
   await until(room, () => game.page.evaluate(() => window.pawplayEndedFrames), 300000);
   const r = await game.page.evaluate(() => [window.pawplayLogicTotalMs, window.pawplayLogicFrames]);
   await game.close();

@@ -2,7 +2,7 @@
 // options as query parameters.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { serve, browser, open, until, screenshot, litFraction } from "./harness.mjs";
+import { serve, browser, open, until, screenshot, litFraction, decodePng } from "./harness.mjs";
 
 let server, b;
 before(async () => {
@@ -80,4 +80,59 @@ test("a wrong parameter is refused with what was wrong, and nothing runs", async
     assert.equal(game.trace.length, 0, query + ": nothing ran");
     await game.page.close();
   }
+});
+
+test("the page is an app for the home screen: its manifest, icons from our art, full screen and landscape", async () => {
+  const game = await open(b, server.url, "room=rmSelect&seed=1");
+  await until("the offline copy", () => game.page.evaluate(async () => {
+    const r = await navigator.serviceWorker.ready;
+    return r.active && r.active.state === "activated";
+  }), 30000);
+  const cdp = await game.page.createCDPSession();
+  const { errors, manifest } = await cdp.send("Page.getAppManifest");
+  assert.deepEqual(errors, [], "Chromium reads the manifest without a complaint");
+  assert.equal(manifest.name, "Pawplay");
+  assert.equal(manifest.display, "kFullscreen");
+  assert.equal(manifest.orientation, "LANDSCAPE");
+  // What Chromium asks of an app to install: none of its checks fails.
+  assert.deepEqual((await cdp.send("Page.getInstallabilityErrors")).installabilityErrors, []);
+  const listed = JSON.parse(await game.page.evaluate(() => fetch("manifest.webmanifest").then((r) => r.text()))).icons;
+  const pngs = listed.filter((i) => i.type === "image/png").map((i) => [i.src, i.sizes, i.purpose]);
+  assert.deepEqual(pngs, [["icon-192.png", "192x192", "any"], ["icon-512.png", "512x512", "any"],
+    ["icon-maskable-512.png", "512x512", "maskable"]]);
+  for (const [src, sizes, purpose] of pngs) {
+    const bytes = await game.page.evaluate((src) => fetch(src).then((r) => r.arrayBuffer())
+      .then((a) => [...new Uint8Array(a)]), src);
+    const img = decodePng(Buffer.from(bytes));
+    assert.equal(`${img.width}x${img.height}`, sizes, src);
+    const px = (x, y) => [...img.data.subarray((y * img.width + x) * 4, (y * img.width + x) * 4 + 4)];
+    const c = img.width / 2;
+    // The cat's face is in the middle: its dark outline and orange fur.
+    let outline = 0, fur = 0;
+    for (let y = 0; y < img.height; y += 2)
+      for (let x = 0; x < img.width; x += 2) {
+        const [r, g, bl, a] = px(x, y);
+        if (a > 200 && r < 80 && g < 60 && bl < 50) ++outline;
+        if (a > 200 && r > 200 && g > 120 && g < 190 && bl < 100) ++fur;
+      }
+    assert.ok(outline > 0.01 * img.width * img.height / 4 && fur > 0.05 * img.width * img.height / 4, src);
+    if (purpose === "maskable") {
+      // A tablet may cut it to any shape that holds the middle circle (80 %
+      // of the side across): outside it, the plain opaque background alone.
+      let stray = 0;
+      for (let y = 0; y < img.height; ++y)
+        for (let x = 0; x < img.width; ++x) {
+          const p = px(x, y);
+          if (p[3] !== 255) ++stray;
+          else if (Math.hypot(x + 0.5 - c, y + 0.5 - c) > 0.4 * img.width &&
+            Math.max(Math.abs(p[0] - 0xff), Math.abs(p[1] - 0xe7), Math.abs(p[2] - 0xc2)) > 8) ++stray;
+        }
+      assert.equal(stray, 0, "nothing but background outside the safe circle, and no see-through pixel");
+    } else {
+      // The rounded square's corners are see-through.
+      assert.equal(px(1, 1)[3], 0, src + ": a see-through corner");
+    }
+  }
+  assert.deepEqual(game.errors, []);
+  await game.page.close();
 });

@@ -46,9 +46,11 @@ const scenes = [
   { name: "cat-game", room: "rmGame1", frame: 90 },
   { name: "defence", room: "rmGame4lvl1", frame: 150 },
   { name: "football", room: "rmFootball", frame: 60 },
+  { name: "boss", room: "rmGame4lvl5", frame: 240 },
+  { name: "sound-board", room: "rmSoundMenu", frame: 30 },
 ];
 
-test("the select screen, a cat game, a defence level and a football match look as on the desktop",
+test("the select screen, a cat game, a defence level, the boss, a football match and the sound board look as on the desktop",
   { skip: !fs.existsSync(native) && `no native program at ${native}` }, async () => {
     const report = [];
     for (const s of scenes) {

@@ -195,10 +195,7 @@ void frame(void* arg) {
     }
     if (run.first && steps > 0) {
         run.first = false;
-        // A fast run is silent, as a headless one: its frames come many to an
-        // animation frame, far too fast to be heard, and making each sound as
-        // it first plays would only slow them.
-        if (!run.fast) run.window.attachAudio(run.session->mixer());
+        run.window.attachAudio(run.session->mixer());
         EM_ASM({
             if (Module.pawplayFirstFrame) Module.pawplayFirstFrame();
         });
