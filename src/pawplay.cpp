@@ -58,6 +58,7 @@ rt::GameDefinition pawplay() {
     };
     def.directStart = [](rt::World& world) { G(world).playtime = 2; };
     def.art = &roomArt();
+    def.sounds = &roomSounds();
     return def;
 }
 

@@ -8,7 +8,7 @@
 # --runs K         runs of each figure (5)
 # --cpu-seconds S  how long the CPU is counted, after 3 s of settling (10)
 # --game BINARY    the game to measure (build/release/pawplay, built when missing)
-# --only WHAT      one of: memory, start, cpu (all of them)
+# --only WHAT      one of: memory, start, cpu, rooms (all of them but rooms)
 #
 # Every program draws into one Xvfb server started here (1024x768x24).
 # - memory: VmRSS of /proc/PID/status after 6 s on the select screen, with
@@ -20,7 +20,10 @@
 #   for a start straight on the select screen (its backdrop is the costliest);
 # - cpu: utime + stime from /proc/PID/stat over S seconds, in cores, with
 #   SDL_RENDER_DRIVER=software and with the default (OpenGL; Mesa's llvmpipe
-#   under Xvfb), the bare window presenting 30 frames a second.
+#   under Xvfb), the bare window presenting 30 frames a second;
+# - rooms (only when asked for): the memory figure in every room of the game,
+#   each started straight with --room, on the software renderer and on the
+#   default one, against the bare window on the same renderer.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -41,7 +44,7 @@ while [ $# -gt 0 ]; do
       esac
       shift
       ;;
-    -h | --help) sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,26p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "run.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
   shift
@@ -49,8 +52,8 @@ done
 [[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "run.sh: --runs takes a positive count" >&2; exit 2; }
 [[ "$cpu_seconds" =~ ^[1-9][0-9]*$ ]] ||
   { echo "run.sh: --cpu-seconds takes a positive count" >&2; exit 2; }
-case "$only" in "" | memory | start | cpu) ;; *)
-  echo "run.sh: --only takes memory, start or cpu" >&2; exit 2 ;;
+case "$only" in "" | memory | start | cpu | rooms) ;; *)
+  echo "run.sh: --only takes memory, start, cpu or rooms" >&2; exit 2 ;;
 esac
 
 say() { echo "run.sh: $*" >&2; }
@@ -112,7 +115,7 @@ memory() {
   local who="$1"
   shift
   local pid
-  pid=$(SDL_AUDIODRIVER=dummy launch "$@")
+  pid=$(SDL_RENDER_DRIVER="${renderer:-}" SDL_AUDIODRIVER=dummy launch "$@")
   sleep 6
   awk '/^VmRSS:/ { printf "%.1f\n", $2 / 1024 }' "/proc/$pid/status" >>"$work/mem-$who"
   stop "$pid"
@@ -144,6 +147,13 @@ cpu() {
     >>"$work/cpu-$who-${renderer:-gl}"
 }
 
+rooms=()
+if [ "$only" = rooms ]; then
+  # The rooms in the game's order, as its help lists them.
+  mapfile -t rooms < <("$game" --help 2>&1 | grep -o 'rm[A-Za-z0-9]*' | awk '!seen[$0]++')
+  [ ${#rooms[@]} -gt 0 ] || { say "the game's --help names no rooms"; exit 1; }
+fi
+
 for ((r = 1; r <= runs; ++r)); do
   say "round $r of $runs"
   if [ -z "$only" ] || [ "$only" = memory ]; then
@@ -157,6 +167,15 @@ for ((r = 1; r <= runs; ++r)); do
     done
     start game select "${game_cmd[@]}" --frames 1 --stats
     start bare select "$bare" --frames 1 --audio
+  fi
+  if [ "$only" = rooms ]; then
+    for renderer in software ""; do
+      memory "bare-${renderer:-gl}" "$bare" --frames 100000 --audio
+      for room in "${rooms[@]}"; do
+        memory "$room-${renderer:-gl}" "$game" --room "$room" --save-dir "$save"
+      done
+    done
+    renderer=""
   fi
   if [ -z "$only" ] || [ "$only" = cpu ]; then
     for renderer in software ""; do
@@ -186,6 +205,16 @@ if [ -z "$only" ] || [ "$only" = cpu ]; then
   for renderer in software gl; do
     g=$(m "cpu-game-$renderer") b=$(m "cpu-bare-$renderer")
     row "cpu at rest, cores ($renderer)" "$g" "$b" "$(diffs "$g" "$b")"
+  done
+fi
+if [ "$only" = rooms ]; then
+  echo
+  printf "%-18s %10s %10s %10s %10s\n" "memory, MB" software "over bare" gl "over bare"
+  bs=$(m mem-bare-software) bg=$(m mem-bare-gl)
+  printf "%-18s %10s %10s %10s %10s\n" "bare window" "$bs" "" "$bg" ""
+  for room in "${rooms[@]}"; do
+    s=$(m "mem-$room-software") g=$(m "mem-$room-gl")
+    printf "%-18s %10s %10s %10s %10s\n" "$room" "$s" "$(diffs "$s" "$bs")" "$g" "$(diffs "$g" "$bg")"
   done
 fi
 if [ -s "$work/notes" ]; then

@@ -5,7 +5,7 @@
 # Starts COMMAND on a fresh Xvfb screen of that size, makes its window that
 # size with xdotool, waits SECONDS (default 12), reads VmRSS from
 # /proc/PID/status and ends the program; prints the median of N runs (default
-# 3) in MB.
+# 3) in MB. SDL's dummy audio driver stands in for a sound device.
 set -eu
 settle=12
 runs=3
@@ -24,6 +24,9 @@ one() {
     xvfb-run -a -s "-screen 0 ${w}x${h}x24" bash -c '
         w=$1 h=$2 settle=$3 renderer=$4; shift 4
         [ "$renderer" = software ] && export SDL_RENDER_DRIVER=software
+        # A sound device, if only a dummy one: the sounds are made and held as
+        # on a tablet, also on a machine without a sound card.
+        export SDL_AUDIODRIVER=dummy
         "$@" >/dev/null 2>&1 &
         pid=$!
         for _ in $(seq 50); do

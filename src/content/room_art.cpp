@@ -6,10 +6,11 @@
 // the rating prompt), which are not made before the room is entered.
 // tests/content/room_art_test.cpp plays every room at random and checks that
 // nothing drawn is missing here, and nothing of the second list is drawn in
-// a room's first seconds. The last list names the pictures a room draws
+// a room's first seconds. The next list names the pictures a room draws
 // larger than the sprite table's size, with the largest scale each reaches,
 // so that their art is made sharp for it; the same test checks that nothing
-// is drawn larger than the table says.
+// is drawn larger than the table says. The last names the pictures of which
+// the room draws only some frames; the test checks that no other is drawn.
 
 #include "content/tables.h"
 
@@ -28,24 +29,30 @@ const std::vector<rt::GrownSprite> kPlayTimeMarker{{"sprSelectSmall", 1.1}};
 // The match result's signs pulse from 1 to 1.2.
 const std::vector<rt::GrownSprite> kResultSigns{{"sprWinner", 1.2}, {"sprDraw", 1.2}};
 
+// Each defence level shows its own season (0 spring to 4 night) of the
+// house and of the foreground at the edges, one frame of five.
+std::vector<rt::SomeFrames> seasonOf(int season) {
+    return {{"sprGame4fg", {season}}, {"sprFg1", {season}}, {"sprGame4Control", {season}}};
+}
+
 // The four wave levels draw the same kinds over their own backdrops.
-rt::RoomArt waveLevel(const char* room, const char* backdrop, const char* next) {
+rt::RoomArt waveLevel(const char* room, const char* backdrop, const char* next, int season) {
     return {
         room,
         {backdrop, "sprGame4fg", "sprFg1", "sprGame4Control", "sprMouseGame4", "sprMouseGame4b",
          "sprMouseHard", "sprSmoke2"},
         {"sprHouseDamage", "sprCatVictory", "sprNext", "sprLevelComplete", "sprEnding", "sprShare"},
         {next, "rmGame4Select", "rmSelect"},
-        kRecordCat};
+        kRecordCat,
+        seasonOf(season)};
 }
 } // namespace
 
 const rt::ArtPlan& roomArt() {
     static const rt::ArtPlan plan{
-        // Home buttons, the two-finger exit, the play/home pair of the results
-        // and the player-count picker: small, and in most rooms.
-        {"sprHomeButton", "sprHomeG1", "sprBackHold", "sprBackTarget", "sprButHome", "sprButPlay",
-         "sprPlayerSelect"},
+        // Home buttons, the two-finger exit and the play/home pair of the
+        // results: small, and in most rooms.
+        {"sprHomeButton", "sprHomeG1", "sprBackHold", "sprBackTarget", "sprButHome", "sprButPlay"},
         {
             {"rmIntro", {"sprBackIntro", "sprIntro"}, {}, {"rmSelect"}},
             {"rmSelect",
@@ -61,7 +68,7 @@ const rt::ArtPlan& roomArt() {
              {},
              {"rmSelect"}},
             {"rmGame1menu",
-             {"sprBackGame1menu", "sprPlayTime", "sprSelectSmall"},
+             {"sprBackGame1menu", "sprPlayerSelect", "sprPlayTime", "sprSelectSmall"},
              {},
              {"rmGame1", "rmSelect"},
              kPlayTimeMarker},
@@ -77,8 +84,8 @@ const rt::ArtPlan& roomArt() {
              {"rmSelect"},
              kRecord},
             {"rmGame3menu",
-             {"sprBackGame3menu", "sprLaserdotDrift", "sprLaserdotSmall", "sprPlayTime",
-              "sprSelectSmall"},
+             {"sprBackGame3menu", "sprPlayerSelect", "sprLaserdotDrift", "sprLaserdotSmall",
+              "sprPlayTime", "sprSelectSmall"},
              {},
              {"rmGame3", "rmGame3big", "rmSelect"},
              kPlayTimeMarker},
@@ -97,22 +104,26 @@ const rt::ArtPlan& roomArt() {
              {},
              {"rmGame4lvl1", "rmGame4lvl2", "rmGame4lvl3", "rmGame4lvl4", "rmGame4lvl5",
               "rmSelect"}},
-            waveLevel("rmGame4lvl1", "sprBackGame4lvl1", "rmGame4lvl2"),
-            waveLevel("rmGame4lvl2", "sprBackGame4lvl2", "rmGame4lvl3"),
-            waveLevel("rmGame4lvl3", "sprBackGame4lvl3", "rmGame4lvl4"),
-            waveLevel("rmGame4lvl4", "sprBackGame4lvl4", "rmGame4lvl5"),
+            waveLevel("rmGame4lvl1", "sprBackGame4lvl1", "rmGame4lvl2", 0),
+            waveLevel("rmGame4lvl2", "sprBackGame4lvl2", "rmGame4lvl3", 1),
+            waveLevel("rmGame4lvl3", "sprBackGame4lvl3", "rmGame4lvl4", 2),
+            waveLevel("rmGame4lvl4", "sprBackGame4lvl4", "rmGame4lvl5", 3),
             {"rmGame4lvl5",
              {"sprBackGame4lvl5", "sprGame4fg", "sprFg1", "sprGame4Control", "sprRobotCat",
               "sprRobotEar", "sprRocket", "sprRocket1", "sprRocketEyes", "sprCatBlink", "sprSmoke1",
               "sprSmokeWit", "sprSmokeYellow"},
              {"sprHouseDamage", "sprCatVictory", "sprGameComplete", "sprEnding", "sprShare"},
              {"rmCatParty", "rmGame4Select", "rmSelect"},
-             kRecordCat},
+             kRecordCat,
+             seasonOf(4)},
             {"rmGameSelect",
              {"sprBackGameSelect", "sprGameSelect"},
              {},
              {"rmFootballMenu", "rmHandMenu", "rmSelect"}},
-            {"rmFootballMenu", {"sprBackFootballMenu"}, {}, {"rmFootball", "rmSelect"}},
+            {"rmFootballMenu",
+             {"sprBackFootballMenu", "sprPlayerSelect"},
+             {},
+             {"rmFootball", "rmSelect"}},
             {"rmFootball",
              {"sprBackFootball", "sprPitchEdge", "sprGoal", "sprDirt", "sprFootballPixel",
               "sprCat1", "sprCat1run", "sprCat2", "sprCat2run", "sprCat3run", "sprFplayer3",
@@ -122,7 +133,7 @@ const rt::ArtPlan& roomArt() {
               "sprWinner", "sprWinnerStar", "sprDraw", "sprPixelGoalBlue", "sprPixelGoalRed"},
              {"rmSelect"},
              kResultSigns},
-            {"rmHandMenu", {"sprBackHandMenu"}, {}, {"rmHandGrab", "rmSelect"}},
+            {"rmHandMenu", {"sprBackHandMenu", "sprPlayerSelect"}, {}, {"rmHandGrab", "rmSelect"}},
             {"rmHandGrab",
              {"sprBackHandGrab", "sprGnome", "sprBomb", "sprBomb2", "sprPlayer1", "sprPlayer2",
               "sprPlayer3", "sprPlayer4", "sprZplayer1", "sprZplayer2", "sprZplayer3",

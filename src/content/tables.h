@@ -3,6 +3,7 @@
 // process before the first room starts.
 
 #include "runtime/room_art.h"
+#include "runtime/room_sounds.h"
 
 namespace game {
 
@@ -22,6 +23,8 @@ void registerPartyPaths();   // the whack winners' victory loops
 
 // Which sprites each room may draw and where it leads (room_art.cpp).
 const rt::ArtPlan& roomArt();
+// Which sounds each room can play (room_sounds.cpp).
+const rt::SoundPlan& roomSounds();
 
 // Font ids, in the order registerFonts() adds them.
 enum FontId : int { font0, font1, fontPaintball };

@@ -275,7 +275,7 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
         if (!window.open(game.title, game.art ? &firstArt : nullptr)) return 1;
         world.web().opener = [](const std::string& url) { SDL_OpenURL(url.c_str()); };
         world.start(startRoom);
-        window.loadArt(world, game.art);
+        window.loadArt(world, game.art, game.sounds);
         // Screenshots in a window are the window's own picture of that frame.
         std::map<long, std::vector<std::string>> shots;
         for (const auto& [f, file] : opt.screenshots) shots[f].push_back(file);

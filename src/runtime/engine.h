@@ -13,6 +13,7 @@
 
 #include "runtime/room.h"
 #include "runtime/room_art.h"
+#include "runtime/room_sounds.h"
 #include "runtime/trace.h"
 
 namespace rt {
@@ -34,6 +35,8 @@ struct GameDefinition {
     // Which art each room draws and where it leads; a window without it keeps
     // every picture it has made.
     const ArtPlan* art = nullptr;
+    // Which sounds each room plays; a window without it makes every sound.
+    const SoundPlan* sounds = nullptr;
 };
 
 struct EngineOptions {

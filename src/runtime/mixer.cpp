@@ -61,8 +61,9 @@ int Mixer::addSound(std::string name, int lengthSamples, Render render) {
         throw std::invalid_argument("Mixer: sound '" + name + "' has a negative length");
     if (byName_.count(name) != 0)
         throw std::invalid_argument("Mixer: sound '" + name + "' is registered twice");
-    if (prerender_.joinable())
-        throw std::logic_error("Mixer: sound '" + name + "' registered after prerendering began");
+    if (maker_.joinable())
+        throw std::logic_error("Mixer: sound '" + name +
+                               "' registered after sounds began to be made");
     const int id = static_cast<int>(sounds_.size());
     byName_.emplace(name, id);
     Sound sound;
@@ -87,17 +88,13 @@ int Mixer::soundCount() const {
     return static_cast<int>(sounds_.size());
 }
 
-void Mixer::ensureRendered(Sound& s) {
-    if (s.ready->load(std::memory_order_acquire)) return;
-    std::lock_guard lock(*s.renderLock);
-    if (s.ready->load(std::memory_order_relaxed)) return;
+void Mixer::make(Sound& s) {
     std::vector<float> samples;
-    // A render that throws leaves the sound silent; it is never retried every frame.
     try {
         if (s.render) samples = s.render();
     } catch (...) {
-        s.render = nullptr;
-        s.ready->store(true, std::memory_order_release);
+        // A render that throws leaves the sound silent; it is never retried every frame.
+        s.state->store(kFailed, std::memory_order_release);
         throw;
     }
     // The clock trusts the registered length, so the samples must match it
@@ -107,36 +104,123 @@ void Mixer::ensureRendered(Sound& s) {
     for (std::size_t i = 0; i < made; ++i) kept[i] = toSample(samples[i]);
     samples = {}; // the float copy is twice the size: gone before the next sound is made
     s.samples = std::move(kept);
-    s.render = nullptr; // the closure may hold a whole synth's state
-    s.ready->store(true, std::memory_order_release);
+    s.state->store(kReady, std::memory_order_release);
+}
+
+void Mixer::ensureRendered(Sound& s) {
+    // The maker thread makes every sound once it runs; the game thread never waits for one.
+    if (background_ || s.state->load(std::memory_order_acquire) != kUnmade) return;
+    make(s);
+}
+
+bool Mixer::isMade(int id) const {
+    return validId(id) && ready(sounds_[static_cast<std::size_t>(id)]);
+}
+
+bool Mixer::inUse(int id) const {
+    return isPlaying(id) ||
+           std::any_of(fades_.begin(), fades_.end(), [id](const Fade& f) { return f.sound == id; });
+}
+
+void Mixer::holdSounds(const std::vector<int>& ids) {
+    std::vector<bool> held(sounds_.size(), false);
+    std::vector<int> order;
+    for (const int id : ids)
+        if (validId(id) && !held[static_cast<std::size_t>(id)]) {
+            held[static_cast<std::size_t>(id)] = true;
+            order.push_back(id);
+        }
+    // Short effects first: a room's clicks and squeaks are ready within a
+    // frame or two, its long songs after them.
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+        return sounds_[static_cast<std::size_t>(a)].length <
+               sounds_[static_cast<std::size_t>(b)].length;
+    });
+    {
+        std::lock_guard guard(makeLock_);
+        for (std::size_t i = 0; i < sounds_.size(); ++i) {
+            Sound& s = sounds_[i];
+            // A sound still heard keeps its samples; it goes at a later change.
+            if (held[i] || !ready(s) || inUse(static_cast<int>(i))) continue;
+            std::vector<std::int16_t>().swap(s.samples);
+            s.state->store(kUnmade, std::memory_order_release);
+        }
+#ifndef __EMSCRIPTEN__
+        // A page has one thread: each sound is made when it first plays.
+        background_ = true;
+        toMake_.clear();
+        // What plays on from the room before, if it is not made yet, first.
+        for (const Voice& v : voices_)
+            if (v.sound >= 0 &&
+                sounds_[static_cast<std::size_t>(v.sound)].state->load() == kUnmade &&
+                std::find(toMake_.begin(), toMake_.end(), v.sound) == toMake_.end())
+                toMake_.push_back(v.sound);
+        for (const int id : order)
+            if (sounds_[static_cast<std::size_t>(id)].state->load() == kUnmade &&
+                std::find(toMake_.begin(), toMake_.end(), id) == toMake_.end())
+                toMake_.push_back(id);
+#endif
+    }
+    startMaking();
 }
 
 void Mixer::prerenderInBackground() {
-#ifdef __EMSCRIPTEN__
-    // A page has one thread: each sound is made when it first plays.
-    return;
-#endif
-    if (prerender_.joinable()) return;
-    std::vector<std::size_t> order(sounds_.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
-        return sounds_[a].length < sounds_[b].length;
-    });
-    prerender_ = std::thread([this, order = std::move(order)] {
-        for (const std::size_t i : order) {
-            if (stopPrerender_.load()) return;
-            try {
-                ensureRendered(sounds_[i]);
-            } catch (...) {
-                // Stays silent, as when the game thread renders it.
-            }
+    if (background_) return;
+    std::vector<int> all(sounds_.size());
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
+    holdSounds(all);
+}
+
+void Mixer::makeSoon(int id) {
+    if (!background_) return;
+    {
+        std::lock_guard guard(makeLock_);
+        if (sounds_[static_cast<std::size_t>(id)].state->load() != kUnmade) return;
+        const auto queued = std::find(toMake_.begin(), toMake_.end(), id);
+        if (queued == toMake_.begin() && queued != toMake_.end()) return;
+        if (queued != toMake_.end()) toMake_.erase(queued);
+        toMake_.push_front(id);
+    }
+    startMaking();
+}
+
+void Mixer::startMaking() {
+    // Nobody listens: nothing is made for nobody.
+    if (!background_ || !output_) return;
+    {
+        std::lock_guard guard(makeLock_);
+        if (toMake_.empty()) return;
+    }
+    if (!maker_.joinable()) maker_ = std::thread([this] { makeSounds(); });
+    makeWake_.notify_one();
+}
+
+void Mixer::makeSounds() {
+    std::unique_lock guard(makeLock_);
+    for (;;) {
+        makeWake_.wait(guard, [this] { return stopMaking_ || !toMake_.empty(); });
+        if (stopMaking_) return;
+        Sound& s = sounds_[static_cast<std::size_t>(toMake_.front())];
+        toMake_.pop_front();
+        if (s.state->load() != kUnmade) continue;
+        s.state->store(kMaking, std::memory_order_relaxed);
+        guard.unlock();
+        try {
+            make(s);
+        } catch (...) {
+            // Stays silent, as when the game thread renders it.
         }
-    });
+        guard.lock();
+    }
 }
 
 Mixer::~Mixer() {
-    stopPrerender_ = true;
-    if (prerender_.joinable()) prerender_.join();
+    {
+        std::lock_guard guard(makeLock_);
+        stopMaking_ = true;
+    }
+    makeWake_.notify_all();
+    if (maker_.joinable()) maker_.join();
 }
 
 bool Mixer::play(int id, bool loop, int priority) {
@@ -162,7 +246,10 @@ bool Mixer::play(int id, bool loop, int priority) {
     }
     if (chosen == nullptr) return false;
 
-    if (output_) ensureRendered(s);
+    if (output_) {
+        ensureRendered(s);
+        makeSoon(id);
+    }
     if (chosen->sound >= 0) fadeOut(*chosen);
     *chosen = Voice{id, 0.0, 1.0, loop, priority, ++plays_};
     return true;
@@ -194,10 +281,7 @@ void Mixer::stopAll() {
 void Mixer::fadeOut(const Voice& v) {
     // Headless, or a sound whose samples are not made yet: nothing has been heard.
     if (!output_) return;
-    const Sound& s = sounds_[static_cast<std::size_t>(v.sound)];
-    if (!s.ready->load(std::memory_order_acquire) ||
-        s.samples.size() != static_cast<std::size_t>(s.length))
-        return;
+    if (!ready(sounds_[static_cast<std::size_t>(v.sound)])) return;
     // The next frame's first output sample lies outPhase_ / fps_ of a sample past the
     // voice's position, as in mixFrame: the fade picks up exactly where the sound was cut.
     const Fade fade{v.sound, v.pos + static_cast<double>(outPhase_) / fps_ * v.pitch, v.pitch,
@@ -264,7 +348,12 @@ void Mixer::enableOutput(bool on) {
         queueHead_ = 0;
         queueSize_ = 0;
         fades_.clear();
+        return;
     }
+    // What plays already is made before what is only held.
+    for (auto v = voices_.rbegin(); v != voices_.rend(); ++v)
+        if (v->sound >= 0) makeSoon(v->sound);
+    startMaking();
 }
 
 void Mixer::advanceFrame() {
@@ -299,9 +388,10 @@ void Mixer::mixFrame(int count, double firstOffset) {
     for (Voice& v : voices_) {
         if (v.sound < 0) continue;
         Sound& s = sounds_[static_cast<std::size_t>(v.sound)];
-        // A sound started while headless gets its samples once output is on.
+        // A sound started while headless gets its samples once output is on;
+        // one still being made is silent until it is, then heard from here.
         ensureRendered(s);
-        if (s.samples.size() != static_cast<std::size_t>(s.length)) continue; // its render threw
+        if (!ready(s)) continue;
         const std::int16_t* data = s.samples.data();
         const std::size_t n = s.samples.size();
         const double length = static_cast<double>(n);

@@ -6,8 +6,10 @@
 // has already queued.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -37,8 +39,8 @@ class Mixer {
     explicit Mixer(int framesPerSecond = 30, int voices = 24);
 
     // Registers a sound; `render` is called lazily (only when output is enabled and the sound is
-    // first played), at most once. Throws std::invalid_argument on a negative length or a name
-    // that is already registered.
+    // first played or held), once, and once more each time its samples were let go. Throws
+    // std::invalid_argument on a negative length or a name that is already registered.
     int addSound(std::string name, int lengthSamples, Render render);
     int find(std::string_view name) const; // -1 when unknown
     const std::string& name(int id) const; // throws std::out_of_range on an unknown id
@@ -69,10 +71,19 @@ class Mixer {
     // six frames (200 ms at 30 fps) so latency cannot grow; excess oldest samples are dropped.
     std::size_t pull(float* out, std::size_t count);
 
-    // Renders every sound on a thread of its own, shortest first, so that a
-    // long song does not stall the frame that first plays it. All sounds must
-    // be registered before; the thread is joined by the destructor.
+    // From now on sounds are made on a thread of their own, never on the
+    // game's: the sounds held are made ahead, shortest first; a sound played
+    // before it is made is made next, and is heard from wherever the game's
+    // clock has got to by the time it is ready (until then its voice plays
+    // silence, but counts as playing all the same). Sounds neither held nor
+    // heard now let their samples go; they are made again when needed.
+    // Unknown ids are left out. Where there are no threads (a web page) the
+    // samples go all the same, and sounds are made when they first play.
+    void holdSounds(const std::vector<int>& ids);
+    // Holds every sound, unless some were held already.
     void prerenderInBackground();
+    // Whether the sound's samples are made (a render that threw never is).
+    bool isMade(int id) const;
     ~Mixer();
 
   private:
@@ -82,12 +93,13 @@ class Mixer {
         std::string name;
         int length = 0;
         Render render;
-        // Rendering may happen on the prerender thread: `ready` says the
-        // samples are there to read; `renderLock` guards making them.
-        std::unique_ptr<std::atomic<bool>> ready = std::make_unique<std::atomic<bool>>(false);
-        std::unique_ptr<std::mutex> renderLock = std::make_unique<std::mutex>();
-        std::vector<std::int16_t> samples; // empty until rendered
+        // One of the states below. The maker thread writes the samples only
+        // while the sound is kMaking; the game thread reads them only once it
+        // is kReady, and lets them go (back to kUnmade) under makeLock_.
+        std::unique_ptr<std::atomic<int>> state = std::make_unique<std::atomic<int>>(kUnmade);
+        std::vector<std::int16_t> samples; // exactly `length` long when kReady
     };
+    enum : int { kUnmade, kMaking, kReady, kFailed };
     struct Voice {
         int sound = -1; // -1 when free
         double pos = 0; // in samples, from the start of the sound
@@ -106,7 +118,13 @@ class Mixer {
     };
 
     bool validId(int id) const { return id >= 0 && id < static_cast<int>(sounds_.size()); }
+    static bool ready(const Sound& s) { return s.state->load(std::memory_order_acquire) == kReady; }
+    bool inUse(int id) const; // a voice or a fade plays it
     void ensureRendered(Sound& s);
+    static void make(Sound& s); // render and keep; kFailed when the render throws
+    void makeSoon(int id);      // first in the maker's queue
+    void startMaking();
+    void makeSounds();            // the maker thread
     void fadeOut(const Voice& v); // the voice itself is freed by the caller
     void mixFrame(int count, double firstOffset);
     void mixFades(int count);
@@ -122,8 +140,13 @@ class Mixer {
     std::uint64_t plays_ = 0; // voices started so far
     bool output_ = false;
     std::vector<Sound> sounds_;
-    std::thread prerender_;
-    std::atomic<bool> stopPrerender_{false};
+    // Sounds are made on the maker thread (holdSounds() was called).
+    bool background_ = false;
+    std::thread maker_;
+    std::mutex makeLock_;
+    std::condition_variable makeWake_;
+    std::deque<int> toMake_;
+    bool stopMaking_ = false;
     std::map<std::string, int, std::less<>> byName_;
     std::vector<Voice> voices_;
     std::vector<Fade> fades_;    // at most one per voice, reserved up front

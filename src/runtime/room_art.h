@@ -19,12 +19,20 @@ struct GrownSprite {
     double largest;
 };
 
+// A picture of which the room draws only some frames (a wave level's own
+// season of the foreground): its other frames are not made for the room.
+struct SomeFrames {
+    const char* sprite;
+    std::vector<int> frames;
+};
+
 struct RoomArt {
     const char* room;
     std::vector<const char*> sprites; // what the room may draw from its start, backdrop first
     std::vector<const char*> later;   // what it draws only some seconds after its start
     std::vector<const char*> leadsTo; // the rooms it can change to
     std::vector<GrownSprite> grown = {};
+    std::vector<SomeFrames> frames = {};
 };
 
 struct ArtPlan {
@@ -35,15 +43,22 @@ struct ArtPlan {
 // The art to hold while `room` is on screen: `now` is the room's own (both
 // lists) and the plan's everywhere pictures, `soon` what the rooms it leads
 // to draw from their start (without those already in `now`), `grown` the
-// pictures of `now` that the room draws larger than 1. Names the sprite table
-// lacks are left out.
+// pictures of `now` that the room draws larger than 1, `frames` the pictures
+// of which only some frames are held: those that the room on screen and the
+// rooms ahead draw, together, when every one of them that holds the picture
+// names its frames. Names the sprite table lacks are left out.
 struct ArtGrowth {
     const Sprite* sprite;
     double largest;
 };
+struct ArtFrames {
+    const Sprite* sprite;
+    std::vector<int> frames; // ascending
+};
 struct ArtSets {
     std::vector<const Sprite*> now, soon;
     std::vector<ArtGrowth> grown;
+    std::vector<ArtFrames> frames;
 };
 ArtSets artFor(const ArtPlan& plan, std::string_view room);
 

@@ -34,9 +34,11 @@ class RecordingCanvas final : public rt::Canvas {
   public:
     std::set<std::string>* into = nullptr;
     std::map<std::string, double>* largest = nullptr;
+    std::map<std::string, std::set<int>>* frames = nullptr;
     void begin(rt::Color) override {}
     void sprite(const rt::SpriteDraw& d) override {
         into->insert(d.sprite->name);
+        if (frames) (*frames)[d.sprite->name].insert(d.frame);
         if (!largest) return;
         double& most = (*largest)[d.sprite->name];
         most = std::max({most, std::abs(d.xscale), std::abs(d.yscale)});
@@ -92,6 +94,19 @@ TEST(RoomArt, EveryRoomHasOneEntryOfKnownSpritesAndRooms) {
             EXPECT_TRUE(drawn) << r.room << " grows " << g.sprite;
             EXPECT_GT(g.largest, 1) << r.room << " " << g.sprite;
         }
+        // Some frames of a picture the room draws, each one it has.
+        for (const rt::SomeFrames& some : r.frames) {
+            const bool drawn =
+                std::count(r.sprites.begin(), r.sprites.end(), std::string(some.sprite)) +
+                std::count(r.later.begin(), r.later.end(), std::string(some.sprite));
+            EXPECT_TRUE(drawn) << r.room << " holds frames of " << some.sprite;
+            const rt::Sprite* sprite = rt::sprites().find(some.sprite);
+            ASSERT_NE(sprite, nullptr) << some.sprite;
+            EXPECT_FALSE(some.frames.empty()) << r.room << " " << some.sprite;
+            for (const int f : some.frames)
+                EXPECT_TRUE(f >= 0 && f < sprite->frames)
+                    << r.room << " " << some.sprite << " " << f;
+        }
     }
     for (const char* s : game::roomArt().everywhere) EXPECT_NE(rt::sprites().find(s), nullptr) << s;
     for (const rt::RoomDef& def : game.world().rooms()) {
@@ -119,6 +134,7 @@ TEST_P(RoomArtPlay, WhatARoomDrawsAndWhereItLeadsIsInTheTable) {
         // The play goes on into whichever rooms it reaches; each is checked.
         std::map<std::string, std::set<std::string>> drawn, early;
         std::map<std::string, std::map<std::string, double>> largest;
+        std::map<std::string, std::map<std::string, std::set<int>>> frames;
         int inRoom = 0;
         for (int f = 0; f < kFrames; ++f) {
             paws.move(game);
@@ -131,6 +147,7 @@ TEST_P(RoomArtPlay, WhatARoomDrawsAndWhereItLeadsIsInTheTable) {
             const std::string here = game.world().roomDef().name;
             canvas.into = &(inRoom++ < kEarlyFrames ? early : drawn)[here];
             canvas.largest = &largest[here];
+            canvas.frames = &frames[here];
             game.world().step();
             game.world().draw(canvas);
             game.world().endFrame();
@@ -151,6 +168,17 @@ TEST_P(RoomArtPlay, WhatARoomDrawsAndWhereItLeadsIsInTheTable) {
                         << room << " drew " << name << (later ? "" : " in its first seconds")
                         << " (seed " << seed << ")";
             }
+        for (const auto& [room, names] : frames) {
+            const rt::RoomArt* r = rt::findRoomArt(game::roomArt(), room);
+            for (const rt::SomeFrames& some : r ? r->frames : std::vector<rt::SomeFrames>{}) {
+                const auto drawn = names.find(some.sprite);
+                if (drawn == names.end()) continue;
+                for (const int f : drawn->second)
+                    EXPECT_TRUE(std::count(some.frames.begin(), some.frames.end(), f))
+                        << room << " drew frame " << f << " of " << some.sprite << " (seed " << seed
+                        << ")";
+            }
+        }
         for (const auto& [room, names] : largest)
             for (const auto& [name, scale] : names)
                 EXPECT_LE(scale, grownFor(room, name) * kSharpEnough)
@@ -188,6 +216,34 @@ TEST(RoomArt, ArtForHoldsTheRoomAndThenTheRoomsOneStepAwayOnce) {
         const rt::ArtSets sets = rt::artFor(plan, c.room);
         EXPECT_EQ(names(sets.now), c.now) << c.room;
         EXPECT_EQ(names(sets.soon), c.soon) << c.room;
+    }
+}
+
+// A picture of which rooms draw only some frames holds what the room on
+// screen and the rooms ahead draw together, and all of it as soon as one of
+// them draws the whole picture.
+TEST(RoomArt, ArtForHoldsTheFramesThatTheRoomAndTheRoomsAheadDraw) {
+    game::registerContent();
+    const rt::ArtPlan plan{
+        {},
+        {{"rmA", {"sprGame4fg", "sprFg1"}, {}, {"rmB"}, {}, {{"sprGame4fg", {1}}, {"sprFg1", {1}}}},
+         {"rmB", {"sprGame4fg", "sprFg1"}, {}, {"rmA", "rmC"}, {}, {{"sprGame4fg", {3}}}},
+         {"rmC", {"sprGame4fg"}, {}, {}, {}, {{"sprGame4fg", {0, 4}}}}}};
+    using Frames = std::map<std::string, std::vector<int>>;
+    const struct {
+        const char* room;
+        Frames frames;
+    } cases[] = {
+        // Its own season and the next room's; the next draws all of sprFg1.
+        {"rmA", {{"sprGame4fg", {1, 3}}}},
+        {"rmB", {{"sprGame4fg", {0, 1, 3, 4}}}},
+        {"rmC", {{"sprGame4fg", {0, 4}}}},
+    };
+    for (const auto& c : cases) {
+        Frames got;
+        for (const rt::ArtFrames& f : rt::artFor(plan, c.room).frames)
+            got[f.sprite->name] = f.frames;
+        EXPECT_EQ(got, c.frames) << c.room;
     }
 }
 

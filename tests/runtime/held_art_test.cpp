@@ -86,14 +86,18 @@ TEST(HeldArt, AtTwiceTheScaleTheArtHasTwiceThePixelsAndDrawsInTheSamePlace) {
 }
 
 TEST(HeldArt, WorkersMakeTheHeldArtAndANewScaleReplacesItOnlyWhenReady) {
-    const rt::Sprite &now = sprite("sprBackSelect"), &soon = sprite("sprBackGame1menu");
+    const rt::Sprite &now = sprite("sprBackSelect"), &soon = sprite("sprBackGame1menu"),
+                     &button = sprite("sprPlayTime");
+    // The rooms ahead: a backdrop at half the canvas's size, a button at its own.
+    const std::pair<int, int> soonBackdrop{512, 384}, soonButton{button.width, button.height};
     SoftwareCanvas sc;
     rt::SdlCanvas& canvas = sc.canvas();
     canvas.startArtWorkers(2, 4);
-    canvas.holdArt({&now}, {&soon});
+    canvas.holdArt({&now}, {&soon, &button});
     ASSERT_TRUE(settle(canvas));
     EXPECT_EQ(canvas.heldSize(now, 0), std::make_pair(now.width, now.height));
-    EXPECT_EQ(canvas.heldSize(soon, 0), std::make_pair(soon.width, soon.height));
+    EXPECT_EQ(canvas.heldSize(soon, 0), soonBackdrop);
+    EXPECT_EQ(canvas.heldSize(button, 0), soonButton);
 
     canvas.setArtScale(1.5);
     // Until the new pictures are ready, the old ones stay and draw.
@@ -102,7 +106,8 @@ TEST(HeldArt, WorkersMakeTheHeldArtAndANewScaleReplacesItOnlyWhenReady) {
     ASSERT_TRUE(settle(canvas));
     EXPECT_EQ(canvas.heldSize(now, 0), std::make_pair(1536, 1152));
     // The rooms ahead are made at most at the canvas's own size.
-    EXPECT_EQ(canvas.heldSize(soon, 0), std::make_pair(soon.width, soon.height));
+    EXPECT_EQ(canvas.heldSize(soon, 0), soonBackdrop);
+    EXPECT_EQ(canvas.heldSize(button, 0), soonButton);
 
     // A room change: what was ahead is now on screen and is made larger;
     // the old room's art goes.
@@ -116,7 +121,30 @@ TEST(HeldArt, WorkersMakeTheHeldArtAndANewScaleReplacesItOnlyWhenReady) {
     canvas.holdArt({&now}, {&soon});
     ASSERT_TRUE(settle(canvas));
     EXPECT_EQ(canvas.heldSize(now, 0), std::make_pair(1536, 1152));
-    EXPECT_EQ(canvas.heldSize(soon, 0), std::make_pair(soon.width, soon.height));
+    EXPECT_EQ(canvas.heldSize(soon, 0), soonBackdrop);
+}
+
+// A wave level shows one season of its foreground: only that frame is made,
+// here and for the level ahead, and the others are let go.
+TEST(HeldArt, APictureHeldForSomeFramesHoldsOnlyThose) {
+    const rt::Sprite& fg = sprite("sprGame4fg");
+    ASSERT_EQ(fg.frames, 5);
+    SoftwareCanvas sc;
+    rt::SdlCanvas& canvas = sc.canvas();
+    canvas.startArtWorkers(2, 4);
+    canvas.holdArt({&fg}, {}, {}, {{&fg, {2}}});
+    ASSERT_TRUE(settle(canvas));
+    EXPECT_EQ(canvas.heldFrames(), 1u);
+    EXPECT_EQ(canvas.heldSize(fg, 2), std::make_pair(fg.width, fg.height));
+    // The next level's season joins it; then the whole picture is held.
+    canvas.holdArt({&fg}, {}, {}, {{&fg, {2, 3}}});
+    ASSERT_TRUE(settle(canvas));
+    EXPECT_EQ(canvas.heldFrames(), 2u);
+    canvas.holdArt({&fg}, {});
+    ASSERT_TRUE(settle(canvas));
+    EXPECT_EQ(canvas.heldFrames(), 5u);
+    canvas.holdArt({&fg}, {}, {}, {{&fg, {4}}});
+    EXPECT_EQ(canvas.heldFrames(), 1u) << "the other seasons are let go at once";
 }
 
 // Workers started before the canvas (the window starts them before its

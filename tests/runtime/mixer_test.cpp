@@ -778,6 +778,13 @@ TEST_F(AudioDeviceTest, WithoutADeviceWarnsOnceAndStaysSilent) {
 
 namespace {
 
+// Polls until the sound is made, for at most five seconds.
+bool madeSoon(const rt::Mixer& m, int id) {
+    for (int i = 0; i < 1000 && !m.isMade(id); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return m.isMade(id);
+}
+
 TEST(MixerPrerender, RendersEverySoundOnceOffTheGameThreadAndPlaysThemAfterwards) {
     rt::Mixer m(30);
     std::atomic<int> renders{0};
@@ -789,7 +796,7 @@ TEST(MixerPrerender, RendersEverySoundOnceOffTheGameThreadAndPlaysThemAfterwards
         }));
     m.enableOutput(true);
     m.prerenderInBackground();
-    // Playing while the thread works either waits for that sound or finds it done.
+    for (int id : ids) ASSERT_TRUE(madeSoon(m, id));
     for (int id : ids) EXPECT_TRUE(m.play(id, false, 1));
     for (int f = 0; f < 3; ++f) m.advanceFrame();
     std::vector<float> out(1470);
@@ -797,10 +804,109 @@ TEST(MixerPrerender, RendersEverySoundOnceOffTheGameThreadAndPlaysThemAfterwards
     EXPECT_GT(std::abs(out[100]), 0.0f);
     EXPECT_THROW(m.addSound("late", 10, {}), std::logic_error);
     m.stopAll();
-    // The destructor joins the thread; every sound was made exactly once.
-    for (int f = 0; f < 200 && renders < 6; ++f)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(renders.load(), 6);
+}
+
+// A render held back until the test lets it go (or five seconds pass, so
+// that a mixer that waits for it fails instead of hanging).
+struct Gate {
+    std::atomic<bool> open{false};
+    void wait() const {
+        for (int i = 0; i < 1000 && !open; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+};
+
+// The game asks for a sound that is still being made: the frame does not
+// wait, the voice counts as playing from that frame and ends when it would
+// have, and what is heard joins the sound where the clock has got to.
+TEST(MixerHold, ASoundPlayedBeforeItIsMadeKeepsItsClockAndJoinsWhereTheClockIs) {
+    constexpr int kLength = 44100; // one second: 30 frames of 1470 samples
+    rt::Mixer m(30);
+    Gate gate;
+    const int id = m.addSound("song", kLength, [&gate] {
+        gate.wait();
+        return ramp(kLength)();
+    });
+    m.enableOutput(true);
+    m.holdSounds({id});
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_TRUE(m.play(id, false, 1));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1))
+        << "play waited for the sound to be made";
+    for (int f = 0; f < 3; ++f) m.advanceFrame();
+    EXPECT_TRUE(m.isPlaying(id));
+    const std::vector<float> early = pullAll(m);
+    ASSERT_EQ(early.size(), 3u * 1470);
+    EXPECT_TRUE(std::all_of(early.begin(), early.end(), [](float x) { return x == 0.0f; }))
+        << "heard before it was made";
+
+    gate.open = true;
+    ASSERT_TRUE(madeSoon(m, id));
+    m.advanceFrame();
+    const std::vector<float> joined = pullAll(m);
+    ASSERT_EQ(joined.size(), 1470u);
+    for (std::size_t k = 0; k < joined.size(); k += 97)
+        EXPECT_FLOAT_EQ(joined[k], static_cast<float>(rampAt(3 * 1470 + static_cast<double>(k))))
+            << "sample " << k << " of frame 4";
+    // Frames 5 to 29 still play; the 30th ends it, as for a sound made ahead.
+    for (int f = 5; f < 30; ++f) {
+        m.advanceFrame();
+        EXPECT_TRUE(m.isPlaying(id)) << "frame " << f;
+    }
+    m.advanceFrame();
+    EXPECT_FALSE(m.isPlaying(id));
+}
+
+TEST(MixerHold, OnlyHeldSoundsAreMadeAndTheOthersGoOnceNotHeard) {
+    rt::Mixer m(30);
+    std::atomic<int> renders[3] = {0, 0, 0};
+    int ids[3];
+    for (int i = 0; i < 3; ++i)
+        ids[i] = m.addSound(numbered("s", i), 4410, [&renders, i] {
+            ++renders[i];
+            return std::vector<float>(4410, 0.25f);
+        });
+    const int a = ids[0], b = ids[1], c = ids[2];
+
+    // Nobody listens: nothing is made, until someone does.
+    m.holdSounds({a, b});
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(renders[0] + renders[1] + renders[2], 0);
+    m.enableOutput(true);
+    ASSERT_TRUE(madeSoon(m, a));
+    ASSERT_TRUE(madeSoon(m, b));
+    EXPECT_FALSE(m.isMade(c));
+
+    // A sound still heard keeps its samples when the room no longer holds it.
+    m.play(b, true, 1);
+    m.advanceFrame();
+    m.holdSounds({c});
+    EXPECT_FALSE(m.isMade(a));
+    EXPECT_TRUE(m.isMade(b));
+    ASSERT_TRUE(madeSoon(m, c));
+    // Stopped, it fades out over a frame, and then goes at the next change.
+    m.stop(b);
+    m.holdSounds({c});
+    EXPECT_TRUE(m.isMade(b)) << "let go while its fade is heard";
+    m.advanceFrame();
+    m.holdSounds({c});
+    EXPECT_FALSE(m.isMade(b));
+
+    // Held again, a sound that went is made again; one kept is not.
+    m.holdSounds({a, c});
+    ASSERT_TRUE(madeSoon(m, a));
+    EXPECT_EQ(renders[0].load(), 2);
+    EXPECT_EQ(renders[1].load(), 1);
+    EXPECT_EQ(renders[2].load(), 1);
+
+    // A sound played that no room holds is made all the same, and heard.
+    m.play(b, false, 1);
+    ASSERT_TRUE(madeSoon(m, b));
+    m.advanceFrame();
+    const std::vector<float> out = pullAll(m);
+    ASSERT_FALSE(out.empty());
+    EXPECT_GT(std::abs(out.back()), 0.0f);
 }
 
 } // namespace

@@ -119,7 +119,11 @@ ArtKey SdlCanvas::keyNow(const Sprite& s, int frame) const {
 ArtKey SdlCanvas::keySoon(const Sprite& s, int frame) const {
     // The rooms one step away are made no larger than the canvas: they are
     // many, and the room on screen is made again at full size when it comes.
-    return artKey(s, frame, std::min(artScale_, 1.0), largestTexture_);
+    // Their backdrops are made at half that, a quarter of the memory: soft
+    // for the moment it takes to make them again, which on a smooth backdrop
+    // is hard to see, while sprites, whose edges would show it, stay sharp.
+    const double backdrop = s.opaque && double(s.width) * s.height >= kLargeSoonArea ? 0.5 : 1.0;
+    return artKey(s, frame, std::min(artScale_, 1.0) * backdrop, largestTexture_);
 }
 
 SDL_Texture* SdlCanvas::frameTexture(const Sprite& s, int frame) {
@@ -142,12 +146,25 @@ void SdlCanvas::startArtWorkers(int threads, int perFrame) {
     settle();
 }
 
+std::vector<int> SdlCanvas::heldFramesOf(const Sprite& s) const {
+    if (const auto some = someFrames_.find(&s); some != someFrames_.end()) return some->second;
+    std::vector<int> all(static_cast<std::size_t>(std::max(s.frames, 0)));
+    for (int f = 0; f < s.frames; ++f) all[static_cast<std::size_t>(f)] = f;
+    return all;
+}
+
 void SdlCanvas::holdArt(const std::vector<const Sprite*>& now,
-                        const std::vector<const Sprite*>& soon,
-                        const std::vector<ArtGrowth>& grown) {
+                        const std::vector<const Sprite*>& soon, const std::vector<ArtGrowth>& grown,
+                        const std::vector<ArtFrames>& frames) {
     heldAll_ = false;
     now_ = now;
     soon_ = soon;
+    someFrames_.clear();
+    for (const ArtFrames& f : frames) {
+        std::vector<int>& held = someFrames_[f.sprite];
+        for (const int frame : f.frames)
+            if (frame >= 0 && frame < f.sprite->frames) held.push_back(frame);
+    }
     growth_.clear();
     for (const ArtGrowth& g : grown) growth_[g.sprite] = std::max(g.largest, 1.0);
     settle();
@@ -181,10 +198,10 @@ void SdlCanvas::settle() {
         for (const auto& [id, p] : frames_) hold(keyNow(*id.first, id.second));
     } else {
         for (const Sprite* s : now_)
-            for (int f = 0; f < s->frames; ++f) hold(keyNow(*s, f));
+            for (const int f : heldFramesOf(*s)) hold(keyNow(*s, f));
         // A room just left is made smaller again in the background.
         for (const Sprite* s : soon_)
-            for (int f = 0; f < s->frames; ++f) hold(keySoon(*s, f));
+            for (const int f : heldFramesOf(*s)) hold(keySoon(*s, f));
         bool released = false;
         for (auto it = frames_.begin(); it != frames_.end();) {
             if (wantedIndex_.count(it->first)) {

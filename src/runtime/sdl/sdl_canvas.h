@@ -58,8 +58,10 @@ class SdlCanvas final : public Canvas {
     // made is kept.
     // `grown`: pictures of `now` that the room draws larger than 1, made at
     // the largest scale each reaches (the rooms ahead stay at canvas size).
+    // `frames`: pictures of which only those frames are held.
     void holdArt(const std::vector<const Sprite*>& now, const std::vector<const Sprite*>& soon,
-                 const std::vector<ArtGrowth>& grown = {});
+                 const std::vector<ArtGrowth>& grown = {},
+                 const std::vector<ArtFrames>& frames = {});
     // The same growth for a canvas that keeps every picture (holdArt() never
     // called): pictures made at another size are made again.
     void growArt(const std::vector<ArtGrowth>& grown);
@@ -87,6 +89,8 @@ class SdlCanvas final : public Canvas {
     // The size a frame is made at for the room on screen, or for the rooms ahead.
     ArtKey keyNow(const Sprite& s, int frame) const;
     ArtKey keySoon(const Sprite& s, int frame) const;
+    // A backdrop ahead is made smaller from a sixth of the canvas up.
+    static constexpr double kLargeSoonArea = double(kCanvasWidth) * kCanvasHeight / 6;
     void adopt(const ArtKey& key, SDL_Surface* surface);
     void settle();
     static void trimMemory();
@@ -100,6 +104,9 @@ class SdlCanvas final : public Canvas {
     double artScale_ = 1;
     int largestTexture_ = 0; // the renderer's largest texture side; 0: no limit
     std::map<const Sprite*, double> growth_;
+    std::map<const Sprite*, std::vector<int>> someFrames_;
+    // The frames of the sprite that are held: all, or those holdArt() named.
+    std::vector<int> heldFramesOf(const Sprite& s) const;
     std::map<FrameId, Picture> frames_;
     // Held frames and the size each should have, the room on screen first;
     // empty with heldAll_ until holdArt() is called.

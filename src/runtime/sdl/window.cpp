@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <string_view>
 
+#include "runtime/mixer.h"
 #include "runtime/output_file.h"
 #include "runtime/quote.h"
 #include "runtime/room_art.h"
+#include "runtime/room_sounds.h"
 #include "runtime/sdl/audio_device.h"
 #include "runtime/sdl/frame_diff.h"
 #include "runtime/sdl/sdl_canvas.h"
@@ -76,7 +78,13 @@ bool Window::open(const std::string& title, const ArtSets* first) {
             double growth = 1;
             for (const ArtGrowth& g : first->grown)
                 if (g.sprite == s) growth = std::max(g.largest, 1.0);
-            for (int f = 0; s && f < s->frames; ++f) keys.push_back(artKey(*s, f, scale * growth));
+            const ArtFrames* some = nullptr;
+            for (const ArtFrames& f : first->frames)
+                if (f.sprite == s) some = &f;
+            for (int f = 0; s && f < s->frames; ++f)
+                if (!some ||
+                    std::find(some->frames.begin(), some->frames.end(), f) != some->frames.end())
+                    keys.push_back(artKey(*s, f, scale * growth));
         }
         early = std::make_unique<ArtLoader>(artThreads());
         early->request(keys);
@@ -140,21 +148,25 @@ void Window::bindTarget() {
     SDL_RenderSetScale(renderer_, float(targetW_) / kCanvasWidth, float(targetH_) / kCanvasHeight);
 }
 
-void Window::loadArt(World& world, const ArtPlan* plan) {
+void Window::loadArt(World& world, const ArtPlan* plan, const SoundPlan* sounds) {
     if (!sprites().find(kReplayPaw)) sprites().add(SpriteDef{kReplayPaw, 1, 96, 96});
     // The room's art is asked for first, so that what the workers started
     // with the window is kept, not dropped by a request for nothing.
     plan_ = plan;
+    sounds_ = sounds;
     holdRoomArt(world);
     if (artThreads() > 0) canvas_->startArtWorkers(artThreads(), 4);
 }
 
-void Window::holdRoomArt(const World& world) {
+void Window::holdRoomArt(World& world) {
     heldRoom_ = world.room();
+    if (sounds_)
+        world.sound().mixer().holdSounds(
+            soundsFor(*sounds_, world.roomDef().name, world.sound().mixer()));
     if (!plan_) return;
     ArtSets sets = artFor(*plan_, world.roomDef().name);
     sets.now.push_back(&sprites().get(kReplayPaw));
-    canvas_->holdArt(sets.now, sets.soon, sets.grown);
+    canvas_->holdArt(sets.now, sets.soon, sets.grown, sets.frames);
 }
 
 void Window::attachAudio(Mixer& mixer) {

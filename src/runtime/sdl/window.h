@@ -20,6 +20,8 @@ namespace rt {
 
 struct ArtPlan;
 struct ArtSets;
+struct RoomSounds;
+using SoundPlan = std::vector<RoomSounds>;
 class AudioDevice;
 class FrameRecorder;
 class Mixer;
@@ -45,7 +47,9 @@ class Window {
     // Starts rasterising the art on worker threads: the current room's, then
     // that of the rooms it leads to. With a plan, each room change lets go of
     // the art no longer one step away; without one, every picture is kept.
-    void loadArt(World& world, const ArtPlan* plan = nullptr);
+    // With a sound plan, the mixer makes the sounds of the room on screen
+    // (off the game's thread) and lets the others go at each room change.
+    void loadArt(World& world, const ArtPlan* plan = nullptr, const SoundPlan* sounds = nullptr);
     // Handles pending events; returns false when the window was closed.
     bool pump(const std::function<void(const RawEvent&)>& deliver);
     void drawFrame(World& world); // records the game's frame
@@ -70,7 +74,7 @@ class Window {
     void bindTarget();
     void writeShots();
     void fitToWindow();
-    void holdRoomArt(const World& world);
+    void holdRoomArt(World& world);
     void toLogical(float nx, float ny, double& x, double& y) const;
 
     SDL_Window* window_ = nullptr;
@@ -90,6 +94,7 @@ class Window {
     int targetW_ = 0, targetH_ = 0;
     bool resized_ = true;
     const ArtPlan* plan_ = nullptr;
+    const SoundPlan* sounds_ = nullptr;
     int heldRoom_ = -1;
     struct RoomFrames {
         std::string room;
