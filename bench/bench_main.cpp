@@ -134,6 +134,49 @@ void BM_BouncersAmongWalls(benchmark::State& state) {
 }
 BENCHMARK(BM_BouncersAmongWalls)->Args({0, 1})->Args({1000, 1})->Args({1000, 0});
 
+// A crowd of one kind that reacts to its own kind and moves in its handler:
+// each one that meets another steps a pixel aside, one way then the other,
+// so every event moves something and the crowd stays where it is. Packed:
+// the crowd stands in a square eight boxes wide whatever its number, so the
+// meetings grow with the square of the crowd; the figure to watch is the
+// time a meeting takes.
+struct BenchCrowd : rt::Instance {
+    BenchCrowd() {
+        setSprite("sprBenchBall");
+        reactTo<BenchWall>();
+        reactTo<BenchCrowd>();
+    }
+    void onCollision(rt::Instance& other) override {
+        if (other.solid()) {
+            world().bounceSolid(*this);
+            return;
+        }
+        ++meetings;
+        x += flip ? 1 : -1;
+        flip = !flip;
+    }
+    bool flip = false;
+    static inline long meetings = 0;
+};
+
+void BM_PackedCrowd(benchmark::State& state) {
+    bench::BenchGame g;
+    bench::addBenchSprites();
+    rt::World& w = g.world();
+    w.start(game::rmGame4Select);
+    bench::addBoundaryWalls<BenchWall>(w);
+    const double side = 128;
+    for (int i = 0; i < state.range(0); ++i)
+        w.create<BenchCrowd>(512 + w.random().real(-side, side) / 2,
+                             384 + w.random().real(-side, side) / 2);
+    BenchCrowd::meetings = 0;
+    for (auto _ : state) w.runFrame();
+    state.counters["meetings/frame"] =
+        benchmark::Counter(double(BenchCrowd::meetings) / double(state.iterations()));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_PackedCrowd)->Arg(200)->Arg(400)->Arg(800)->Complexity();
+
 void BM_RenderRoom(benchmark::State& state) {
     bench::BenchGame g;
     rt::SoftwareCanvas sc;

@@ -9,8 +9,10 @@ the two together would). Each bouncer keeps a real position and a pygame.Rect, a
 tests the rect with colliderect against the walls.
 
 The logic figure times that frame alone; the rendering figure times the
-drawing of the moving scene: a fill and N spinning 16 x 16 surfaces, each
-turned with pygame.transform.rotate and blitted onto a 1024 x 768 surface.
+drawing of the moving scene: a fill and N spinning 16 x 16 surfaces blitted
+onto a 1024 x 768 surface. Turning a surface is slow in pygame, so, as a
+pygame programmer would, the sprite is turned once for every whole degree
+before the first frame and each bouncer blits the turn nearest its angle.
 
 Usage: bounce_pygame.py [logic N...] [render N...]; with no arguments, logic
 for 1000 2000 5000 10000 and render for 1000 5000. Prints one line a figure:
@@ -110,9 +112,18 @@ def sprite_image():
     return image.convert_alpha()
 
 
+def turned_images(image):
+    """The sprite turned to each whole degree, with the offset of its centre."""
+    turns = []
+    for degrees in range(360):
+        turned = pygame.transform.rotate(image, degrees).convert_alpha()
+        turns.append((turned, turned.get_width() // 2, turned.get_height() // 2))
+    return turns
+
+
 def render_ms(n):
     screen = pygame.display.set_mode((WIDTH, HEIGHT))
-    image = sprite_image()
+    turns = turned_images(sprite_image())
     bouncers = make_bouncers(n)
     busy, frames, f = 0.0, 0, 0
     start = time.perf_counter()
@@ -122,9 +133,10 @@ def render_ms(n):
             b.angle = (b.angle + b.spin) % 360
         t0 = time.perf_counter()
         screen.fill((40, 60, 90))
+        blit = screen.blit
         for b in bouncers:
-            turned = pygame.transform.rotate(image, b.angle)
-            screen.blit(turned, turned.get_rect(center=b.rect.center))
+            turned, half_w, half_h = turns[int(b.angle + 0.5) % 360]
+            blit(turned, (b.rect.centerx - half_w, b.rect.centery - half_h))
         pygame.display.flip()
         t1 = time.perf_counter()
         f += 1

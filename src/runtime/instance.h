@@ -3,6 +3,7 @@
 // (`struct objMouse : rt::Instance`); each overrides only the events it has.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -96,39 +97,43 @@ enum EventBit : unsigned {
 class Instance;
 template <class T> constexpr unsigned eventsOf();
 
-// The kinds an instance reacts to: a few, kept inside the instance so that
-// the collision pass reads no other memory to learn them.
+// The kinds an instance reacts to: the first kept inside the instance, beside
+// what the collision pass reads of it, so that the usual instance, which
+// reacts to one kind, costs that pass no other memory.
 class KindList {
   public:
     void push_back(KindId kind) {
-        if (size_ < kInline)
-            inline_[size_] = kind;
+        if (size_ == 0)
+            first_ = kind;
         else
             (more_ ? *more_ : *(more_ = std::make_unique<std::vector<KindId>>())).push_back(kind);
         ++size_;
     }
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    KindId operator[](std::size_t i) const {
-        return i < kInline ? inline_[i] : (*more_)[i - kInline];
-    }
+    KindId operator[](std::size_t i) const { return i == 0 ? first_ : (*more_)[i - 1]; }
 
   private:
-    static constexpr std::size_t kInline = 4;
-    std::array<KindId, kInline> inline_{};
-    std::size_t size_ = 0;
+    std::uint32_t size_ = 0;
+    KindId first_ = -1;
     std::unique_ptr<std::vector<KindId>> more_;
 };
 
 // A value of an instance's place or look that the collision box depends on.
 // Writing a new value tells the instance, so that its box and its place in
 // the collision grids follow it instead of being recomputed for every pair.
-// Reads are plain: it converts to its value.
-template <class T> class Watched {
+// Reads are plain: it converts to its value. It holds only its value, and
+// finds its instance from its own place in it (`Field`), so that the values
+// the frame reads of every instance fit in two cache lines.
+enum class Field { X, Y, Sprite, XScale, YScale };
+template <class T, Field F> class Watched {
   public:
-    Watched(Instance* owner, T value) : owner_(owner), value_(value) {}
+    explicit Watched(T value) : value_(value) {}
     Watched(const Watched&) = delete;
     Watched& operator=(const Watched& other) { return *this = other.value_; }
+    template <Field G> Watched& operator=(const Watched<T, G>& other) {
+        return *this = other.get();
+    }
     Watched& operator=(T value) {
         // NaN never equals itself, so it always counts as a change.
         if (!(value == value_)) {
@@ -147,15 +152,16 @@ template <class T> class Watched {
 
   private:
     inline void changed();
-    Instance* owner_;
     T value_;
 };
 
-class Instance {
-    // What the frame's passes over every instance read, first and together
-    // with the place and the look below, so that a pass reads few cache
-    // lines of each instance.
-    unsigned events_ = ~0u; // EventBit, every event until the world knows the kind
+// Aligned to a cache line: what the frame's passes over every instance read
+// (the copy of the place, motion, collisions, animation) comes first and
+// fills exactly the first two lines, so that thousands of instances keep
+// those in the core's own cache.
+class alignas(64) Instance {
+    // The first line: flags, the place and the motion.
+    std::uint8_t events_ = 0x7f; // EventBit, every event until the world knows the kind
     bool removed_ = false;
     bool solid_ = false;
     bool outside_ = false;
@@ -163,13 +169,32 @@ class Instance {
     bool listed_ = false;   // in *movedList_
     bool moving_ = false;   // in the world's list of instances that may move
     bool reacting_ = false; // in the world's list of instances with collision events
-    KindId kind_ = -1;
     std::uint64_t serial_ = 0;
-    double hspeed_ = 0, vspeed_ = 0;
+
+  public:
+    Watched<double, Field::X> x{0};
+    Watched<double, Field::Y> y{0};
+    double xprevious = 0, yprevious = 0;
+
+  private:
+    double hspeed_ = 0;
+    // The second line: the rest of the motion, the look, the first kind reacted to.
+    double vspeed_ = 0;
     const Path* path_ = nullptr;
+
+  public:
+    Watched<const Sprite*, Field::Sprite> sprite{nullptr};
+    Watched<double, Field::XScale> xscale{1};
+    Watched<double, Field::YScale> yscale{1};
+    double imageIndex = 0;
+    double imageSpeed = 1;
+
+  private:
     KindList reacts_;
+    // Cold: read when a box is asked for or the grids are brought up to date.
     mutable Rect box_;
     std::vector<Instance*>* movedList_ = nullptr; // the world's, once in a world
+    KindId kind_ = -1;
 
   public:
     Instance() = default;
@@ -195,12 +220,12 @@ class Instance {
     const std::string& kindName() const;
     World& world() const { return *world_; }
     bool removed() const { return removed_; }
+    std::uint64_t serial() const { return serial_; } // later-made instances have larger ones
     void destroy();
 
-    // Position and motion. Speed and direction stay consistent with the
-    // horizontal and vertical speeds, whichever pair is set.
-    Watched<double> x{this, 0}, y{this, 0};
-    double xprevious = 0, yprevious = 0;
+    // Position and motion (x, y, xprevious and yprevious stand at the top).
+    // Speed and direction stay consistent with the horizontal and vertical
+    // speeds, whichever pair is set.
     double xstart = 0, ystart = 0;
     double hspeed() const { return hspeed_; }
     double vspeed() const { return vspeed_; }
@@ -212,13 +237,9 @@ class Instance {
     void setDirection(double degrees);
     void setMotion(double directionDegrees, double speed);
 
-    // Looks.
-    Watched<const Sprite*> sprite{this, nullptr};
+    // Looks (sprite, xscale, yscale, imageIndex and imageSpeed stand at the top).
     void setSprite(std::string_view name) { sprite = &sprites().get(name); }
-    double imageIndex = 0;
-    double imageSpeed = 1;
     int frame() const;
-    Watched<double> xscale{this, 1}, yscale{this, 1};
     double angle = 0; // drawing angle, degrees counter-clockwise
     Color tint = kWhite;
     double alpha = 1;
@@ -276,10 +297,18 @@ class Instance {
     int body = -1;
 
   private:
+    // The box as it stands, kept only when it is: a moving instance's box
+    // changes every frame, and writing it would cost a cache line each.
+    Rect boxNow() const {
+        if (!boxStale_) return box_;
+        Rect b{x, y, x, y};
+        boxAt(x, y, b);
+        return b;
+    }
     friend class World;
     friend class BoxGrid;
     template <class T> friend constexpr unsigned eventsOf();
-    template <class T> friend class Watched;
+    template <class T, Field F> friend class Watched;
     // The place or the look changed: the box is recomputed when next asked
     // for, and the world hears of it once until it next brings its grids up
     // to date.
@@ -305,9 +334,22 @@ class Instance {
     int gridSlot_[2] = {-1, -1}; // entries in the kind's and the solids' grids
 };
 
-template <class T> void Watched<T>::changed() {
-    owner_->moved();
+// offsetof of a class with virtual functions is conditionally supported; GCC
+// and Clang give the member's place as for any class without virtual bases.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+template <class T, Field F> void Watched<T, F>::changed() {
+    constexpr std::size_t at = F == Field::X        ? offsetof(Instance, x)
+                               : F == Field::Y      ? offsetof(Instance, y)
+                               : F == Field::Sprite ? offsetof(Instance, sprite)
+                               : F == Field::XScale ? offsetof(Instance, xscale)
+                                                    : offsetof(Instance, yscale);
+    // What the frame's passes over every instance read fills its first two lines.
+    static_assert(offsetof(Instance, hspeed_) + sizeof(double) <= 64);
+    static_assert(offsetof(Instance, reacts_) + 2 * sizeof(KindId) <= 128);
+    reinterpret_cast<Instance*>(reinterpret_cast<char*>(this) - at)->moved();
 }
+#pragma GCC diagnostic pop
 
 // A handler a kind does not override has the type of Instance's own.
 template <class T> constexpr unsigned eventsOf() {

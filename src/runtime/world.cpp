@@ -204,10 +204,12 @@ void World::solidChanged(Instance& who) {
     else
         solids_.erase(std::remove(solids_.begin(), solids_.end(), &who), solids_.end());
     if (solidGrid_) {
-        if (who.solid_)
+        if (who.solid_) {
             solidGrid_->place(who);
-        else
+            wantMoves(who);
+        } else {
             solidGrid_->remove(who);
+        }
     }
 }
 
@@ -482,8 +484,17 @@ void World::runCollisions() {
             const std::vector<Instance*>* others = list(k);
             if (!others || others->empty()) continue;
             if (!in.hasBox()) return;
-            BoxGrid* grid = others->size() >= gridFrom_ ? kindGrid(k) : nullptr;
-            if (!(grid ? collideByGrid(in, *grid) : collideDirect(in, k))) return;
+            if (others->size() < gridFrom_) {
+                if (!collideDirect(in, k)) return;
+                continue;
+            }
+            BoxGrid& grid = *kindGrid(k);
+            if (!moved_.empty()) catchUpGrids();
+            // Most instances stand where the kind has nobody: that costs a
+            // look at a few cells' bits.
+            const Rect mine = in.boxNow();
+            const BoxGrid::Cells cells = grid.cellsOf(mine);
+            if (grid.anyIn(cells) && !collideByGrid(in, grid, mine, cells)) return;
         }
     });
     runPhysicsTouches();
@@ -502,7 +513,7 @@ bool World::meet(Instance& in, Instance& other) {
 
 bool World::collideDirect(Instance& in, KindId kind) {
     const auto k = static_cast<std::size_t>(kind);
-    Rect mine = in.box();
+    Rect mine = in.boxNow();
     // Index loop: a handler may create instances, and the list is asked for
     // anew after one, which may have added kinds; nothing else changes it.
     const std::vector<Instance*>* others = &byKind_[k];
@@ -514,48 +525,74 @@ bool World::collideDirect(Instance& in, KindId kind) {
         if (!meet(in, *o)) return false;
         others = &byKind_[k];
         n = others->size();
-        if (in.hasBox()) mine = in.box();
+        if (in.hasBox()) mine = in.boxNow();
     }
     return true;
 }
 
-bool World::collideByGrid(Instance& in, BoxGrid& grid) {
-    Rect mine = in.box();
-    std::size_t from = 0; // the next place in the kind's list to test
-    for (;;) {
+// The instances of the kind in the cells that the box meets, in the kind's
+// creation order, are those it may meet. Each is tested against the boxes as
+// they stand when its turn comes, so a handler that moves something within
+// those cells changes nothing here; only the cells this instance's box
+// reaches anew, and those that come into the cells, join the list, in their
+// place in the order.
+bool World::collideByGrid(Instance& in, BoxGrid& grid, Rect mine, BoxGrid::Cells asked) {
+    candidates_.clear();
+    grid.queryInOrder(asked, 0, [&](Instance& o) {
+        if (&o != &in) candidates_.push_back(&o);
+    });
+    grid.watch(asked);
+    for (std::size_t c = 0; c < candidates_.size(); ++c) {
+        Instance* o = candidates_[c];
+        if (o->removed_ || !o->hasBox()) continue;
+        if (!mine.overlaps(o->box())) continue;
+        if (!meet(in, *o)) {
+            grid.unwatch();
+            return false;
+        }
+        if (in.hasBox()) mine = in.boxNow();
         if (!moved_.empty()) catchUpGrids();
-        // The pairs that overlap now, in the kind's creation order. Until a
-        // handler moves something they stay the ones to test.
-        candidates_.clear();
-        grid.query(mine, [&](Instance& o) {
-            if (o.kindPos_ >= from && &o != &in && !o.removed_ && o.hasBox() &&
-                mine.overlaps(o.box()))
-                candidates_.push_back(&o);
-        });
-        auto older = [](const Instance* a, const Instance* b) { return a->kindPos_ < b->kindPos_; };
-        if (candidates_.size() > 16) {
-            std::sort(candidates_.begin(), candidates_.end(), older);
-        } else {
-            for (std::size_t a = 1; a < candidates_.size(); ++a)
-                for (std::size_t b = a; b > 0 && older(candidates_[b], candidates_[b - 1]); --b)
-                    std::swap(candidates_[b - 1], candidates_[b]);
-        }
-        bool again = false;
-        for (std::size_t c = 0; c < candidates_.size(); ++c) {
-            Instance* o = candidates_[c];
-            if (o == &in || o->removed_ || !o->hasBox()) continue;
-            if (!mine.overlaps(o->box())) continue;
-            if (!meet(in, *o)) return false;
-            if (in.hasBox()) mine = in.box();
-            from = o->kindPos_ + 1;
-            // Something moved, changed its look or was created: ask again.
-            if (!moved_.empty()) {
-                again = true;
-                break;
-            }
-        }
-        if (!again) return true;
+        const BoxGrid::Cells now = grid.cellsOf(mine);
+        if (!asked.holds(now) || !grid.entrants().empty())
+            addCandidates(in, grid, asked, now, o->serial_ + 1, c + 1);
     }
+    grid.unwatch();
+    return true;
+}
+
+// Those still to test, from place `tail` of the list on, gain the instances
+// made from serial `from` on that the cells `now` reach beyond those asked,
+// and those that came into the asked cells.
+void World::addCandidates(Instance& in, BoxGrid& grid, BoxGrid::Cells& asked,
+                          const BoxGrid::Cells& now, std::uint64_t from, std::size_t tail) {
+    joining_.clear();
+    auto take = [&](Instance& o) {
+        if (&o != &in && o.serial_ >= from) joining_.push_back(&o);
+    };
+    for (Instance* o : grid.entrants()) take(*o);
+    if (!asked.holds(now)) {
+        const BoxGrid::Cells grown = asked.joined(now);
+        grid.queryOutside(grown, asked, take);
+        asked = grown;
+    }
+    grid.watch(asked);
+    if (joining_.empty()) return;
+    auto older = [](const Instance* a, const Instance* b) { return a->serial_ < b->serial_; };
+    std::sort(joining_.begin(), joining_.end(), older);
+    // Merged into the rest of the list; one already in it comes once.
+    merged_.clear();
+    auto a = candidates_.begin() + static_cast<std::ptrdiff_t>(tail);
+    auto b = joining_.begin();
+    while (a != candidates_.end() || b != joining_.end()) {
+        Instance* next;
+        if (b == joining_.end() || (a != candidates_.end() && older(*a, *b)))
+            next = *a++;
+        else
+            next = *b++;
+        if (merged_.empty() || merged_.back() != next) merged_.push_back(next);
+    }
+    candidates_.resize(tail);
+    candidates_.insert(candidates_.end(), merged_.begin(), merged_.end());
 }
 
 std::unique_ptr<BoxGrid> World::makeGrid(int slot, const std::vector<Instance*>& members) const {
@@ -583,6 +620,8 @@ BoxGrid* World::makeKindGrid(KindId kind) const {
     if (kindGrids_.size() <= k) kindGrids_.resize(k + 1);
     catchUpGrids();
     kindGrids_[k] = makeGrid(kKindSlot, byKind_[k]);
+    for (Instance* in : byKind_[k]) wantMoves(*in);
+    catchUpGrids();
     return kindGrids_[k].get();
 }
 
@@ -590,18 +629,33 @@ BoxGrid* World::solidGrid() const {
     if (!solidGrid_) {
         catchUpGrids();
         solidGrid_ = makeGrid(kSolidSlot, solids_);
+        for (Instance* in : solids_) wantMoves(*in);
+        catchUpGrids();
     }
     return solidGrid_.get();
 }
 
 void World::catchUpGrids() const {
     for (Instance* in : moved_) {
-        in->listed_ = false;
         if (in->removed_) continue;
-        if (BoxGrid* grid = gridOfKind(in->kind_)) grid->place(*in);
-        if (in->solid_ && solidGrid_) solidGrid_->place(*in);
+        BoxGrid* grid = gridOfKind(in->kind_);
+        if (grid) grid->place(*in);
+        const bool solid = in->solid_ && solidGrid_;
+        if (solid) solidGrid_->place(*in);
+        // One that no grid holds stays marked as listed: its moves are not
+        // worth hearing of until a grid takes it in (wantMoves).
+        in->listed_ = !grid && !solid;
     }
     moved_.clear();
+}
+
+// A grid has taken the instance in: its moves are heard of from now on.
+void World::wantMoves(Instance& in) const {
+    if (in.listed_ && !in.removed_ && in.movedList_) {
+        // It may still be in the list from before; a second entry is harmless.
+        in.listed_ = false;
+        in.moved();
+    }
 }
 
 void World::runPhysicsTouches() {

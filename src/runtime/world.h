@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/box_grid.h"
 #include "runtime/canvas.h"
 #include "runtime/facades.h"
 #include "runtime/game_state.h"
@@ -26,7 +27,6 @@ namespace rt {
 class Mixer;
 class IniStorage;
 class Physics;
-class BoxGrid;
 
 // Instances of one kind, in creation order, skipping removed ones.
 template <class T> class KindRange {
@@ -105,7 +105,7 @@ class World {
     template <class T> T& create(double x, double y) {
         auto owned = std::make_unique<T>();
         T& t = *owned;
-        t.events_ = eventsOf<T>();
+        t.events_ = static_cast<std::uint8_t>(eventsOf<T>());
         adopt(std::move(owned), kindOf<T>(), x, y);
         t.onCreate();
         traceCreate(t);
@@ -115,7 +115,7 @@ class World {
     template <class T> T& place(double x, double y) {
         auto owned = std::make_unique<T>();
         T& t = *owned;
-        t.events_ = eventsOf<T>();
+        t.events_ = static_cast<std::uint8_t>(eventsOf<T>());
         adopt(std::move(owned), kindOf<T>(), x, y);
         t.onCreate();
         return t;
@@ -218,7 +218,10 @@ class World {
     void runMotion();
     void runCollisions();
     bool collideDirect(Instance& in, KindId kind);
-    bool collideByGrid(Instance& in, BoxGrid& grid);
+    // `mine` is the instance's box and `asked` the cells it meets.
+    bool collideByGrid(Instance& in, BoxGrid& grid, Rect mine, BoxGrid::Cells asked);
+    void addCandidates(Instance& in, BoxGrid& grid, BoxGrid::Cells& asked,
+                       const BoxGrid::Cells& now, std::uint64_t from, std::size_t tail);
     bool meet(Instance& in, Instance& other);
     // The broad phase: a grid for each kind with many instances that others
     // react to, and one for the solids; brought up to date from the
@@ -236,6 +239,7 @@ class World {
     BoxGrid* solidGrid() const;
     std::unique_ptr<BoxGrid> makeGrid(int slot, const std::vector<Instance*>& members) const;
     void catchUpGrids() const;
+    void wantMoves(Instance& in) const;
     void runOutside();
     void runAnimation();
     void runTweens();
@@ -291,7 +295,7 @@ class World {
     mutable std::vector<Instance*> moved_; // since the grids were last brought up to date
     mutable std::vector<std::unique_ptr<BoxGrid>> kindGrids_;
     mutable std::unique_ptr<BoxGrid> solidGrid_;
-    std::vector<Instance*> candidates_;
+    std::vector<Instance*> candidates_, joining_, merged_;
     // Below this many instances a plain scan is cheaper than a grid.
     static constexpr std::size_t kGridFrom = 12;
     std::size_t gridFrom_ = kGridFrom;

@@ -2,6 +2,8 @@
 // collision handlers move, rescale, create, remove and re-solidify
 // instances, take their pictures away and ask place tests, run once with
 // the broad phase and once testing every pair, must write the same journal.
+// And the grid itself: asked for some cells, it names each instance in them
+// once, in the order the instances were made.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/box_grid.h"
 #include "runtime/ini_store.h"
 #include "runtime/mixer.h"
 #include "runtime/sprite.h"
@@ -38,6 +41,7 @@ void ensureSprites() {
 struct Ant;
 struct Bee;
 struct Rock;
+struct Mite;
 
 // What every kind of the scene does: a name for the journal, and a handler
 // that does something random to itself, the other or the room.
@@ -73,6 +77,36 @@ struct Bee : Critter {
         reactTo<Bee>();
     }
 };
+
+// A crowd that moves in every handler, a pixel aside and back, as a packed
+// crowd of one kind does: most moves stay within the grid's cells, some
+// cross into the next ones; now and then one brings another into the crowd.
+struct Mite : Critter {
+    Mite() {
+        setSprite("sprGridSmall");
+        reactTo<Mite>();
+        reactTo<Rock>();
+    }
+    void onCollision(rt::Instance& other) override;
+    bool flip = false;
+};
+
+void Mite::onCollision(rt::Instance& other) {
+    Scene& s = *scene;
+    s.journal.push_back(std::to_string(world().frame()) + " mite " + std::to_string(id) + ">" +
+                        std::to_string(static_cast<Critter&>(other).id) + " @" + std::to_string(x) +
+                        "," + std::to_string(y));
+    x += flip ? 1 : -1;
+    y += flip ? -1 : 1;
+    flip = !flip;
+    const double r = s.roll();
+    if (r < 0.01 && world().count<Mite>() < 100)
+        world().create<Mite>(x + s.within(-10, 10), y + s.within(-10, 10));
+    else if (r < 0.02)
+        other.x = x + s.within(-6, 6); // another comes into this one's cells
+    else if (r < 0.025)
+        other.destroy();
+}
 
 void Critter::onCollision(rt::Instance& other) {
     Scene& s = *scene;
@@ -113,6 +147,7 @@ struct Case {
     unsigned seed;
     int width, height; // the room
     int ants, bees, rocks;
+    int mites = 0;
 };
 
 std::vector<std::string> play(const Case& c, bool broadPhase, const std::string& dir) {
@@ -140,6 +175,9 @@ std::vector<std::string> play(const Case& c, bool broadPhase, const std::string&
         scatter(w.create<Ant>(s.within(-60, c.width + 60), s.within(-60, c.height + 60)), 9);
     for (int i = 0; i < c.bees; ++i)
         scatter(w.create<Bee>(s.within(0, c.width), s.within(0, c.height)), 6);
+    for (int i = 0; i < c.mites; ++i)
+        scatter(w.create<Mite>(c.width / 2 + s.within(-40, 40), c.height / 2 + s.within(-40, 40)),
+                0.5);
     for (int f = 0; f < 90; ++f) w.runFrame();
     s.journal.push_back("left " + std::to_string(w.instanceCount()));
     scene = nullptr;
@@ -155,6 +193,11 @@ TEST(BroadPhase, CollisionEventsAndPlaceTestsMatchEveryPairTesting) {
         {3, 400, 300, 80, 40, 20},   // small and packed: many events each frame
         {4, 9000, 200, 150, 30, 60}, // wider than the grid's most cells
         {5, 1024, 768, 13, 12, 12},  // just enough for the grids
+        // A packed crowd that moves in its handlers, among walls and others.
+        {6, 400, 300, 40, 10, 20, 60},
+        // Fewer than the grids need at first: births, and solids made in
+        // play, bring in the grids while instances are already moving.
+        {7, 300, 220, 9, 8, 11, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("seed " + std::to_string(c.seed));
@@ -165,6 +208,80 @@ TEST(BroadPhase, CollisionEventsAndPlaceTestsMatchEveryPairTesting) {
         for (std::size_t i = 0; i < reference.size(); ++i)
             ASSERT_EQ(reference[i], narrowed[i]) << "entry " << i;
     }
+}
+
+struct Dot : rt::Instance {
+    Dot() { setSprite("sprGridSmall"); } // 12 x 12 about its place
+};
+
+TEST(BoxGrid, NamesTheInstancesInSomeCellsOnceEachInTheOrderTheyWereMade) {
+    ensureSprites();
+    testing_support::TempDir dir;
+    rt::Mixer mixer(30);
+    rt::IniStorage ini(dir.path());
+    rt::RoomDef room;
+    room.name = "rmField";
+    rt::World w(rt::WorldServices{mixer, ini, nullptr}, {room});
+    w.start(0);
+    // Cells of 32 px from the room's corner. Made in this order:
+    struct Placed {
+        const char* name;
+        double x, y;
+    };
+    const Placed placed[] = {
+        {"a", 100, 100}, // columns 2-3, rows 2-3
+        {"b", 50, 50},   // column 1, row 1
+        {"c", 80, 50},   // column 2, row 1
+        {"d", 300, 300}, // far off
+        {"e", 60, 60},   // columns 1-2, rows 1-2
+        {"f", 110, 80},  // column 3, row 2
+    };
+    rt::BoxGrid grid(0, 32, room.width, room.height);
+    std::vector<std::pair<rt::Instance*, std::string>> names;
+    // Placed in the grid out of the order they were made.
+    for (const Placed& p : placed) names.emplace_back(&w.create<Dot>(p.x, p.y), p.name);
+    for (int i : {4, 0, 5, 2, 1, 3}) grid.place(*names[static_cast<std::size_t>(i)].first);
+
+    struct Ask {
+        rt::Rect box;
+        int from; // the first instance that counts, by its place above
+        const char* expected;
+    };
+    const Ask asks[] = {
+        {{50, 50, 60, 60}, 0, "be"},      // one cell
+        {{60, 50, 70, 60}, 0, "bce"},     // two cells, e in both
+        {{90, 90, 100, 100}, 0, "aef"},   // four cells
+        {{40, 40, 120, 100}, 0, "abcef"}, // nine cells
+        {{40, 40, 120, 100}, 2, "cef"},   // from c on
+        {{60, 50, 70, 60}, 4, "e"},       // from e on, two cells
+        {{500, 500, 520, 520}, 0, ""},    // nobody there
+    };
+    for (const Ask& ask : asks) {
+        const std::uint64_t from =
+            ask.from == 0 ? 0 : names[static_cast<std::size_t>(ask.from)].first->serial();
+        std::string got;
+        grid.queryInOrder(grid.cellsOf(ask.box), from, [&](rt::Instance& in) {
+            for (const auto& [who, name] : names)
+                if (who == &in) got += name;
+        });
+        EXPECT_EQ(got, ask.expected) << ask.box.left << "," << ask.box.top;
+    }
+
+    // Moved across cells, an instance keeps its place in the order.
+    names[0].first->x = 55; // a into column 1, rows 2-3
+    grid.place(*names[0].first);
+    std::string got;
+    grid.queryInOrder(grid.cellsOf(rt::Rect{50, 50, 60, 60}), 0, [&](rt::Instance& in) {
+        for (const auto& [who, name] : names)
+            if (who == &in) got += name;
+    });
+    EXPECT_EQ(got, "be");
+    got.clear();
+    grid.queryInOrder(grid.cellsOf(rt::Rect{40, 70, 60, 100}), 0, [&](rt::Instance& in) {
+        for (const auto& [who, name] : names)
+            if (who == &in) got += name;
+    });
+    EXPECT_EQ(got, "ae");
 }
 
 } // namespace
