@@ -115,9 +115,12 @@
       window.dispatchEvent(new Event("resize"));
     },
     pawplaySaved: save,
-    pawplayEnded(frames, logicMs) {
+    // A fast run's frames not drawn: how many, and their logic in all and per frame.
+    pawplayEnded(frames, logicMs, logicFrames) {
       window.pawplayEndedFrames = frames;
-      window.pawplayLogicMs = logicMs; // per frame not drawn
+      window.pawplayLogicFrames = logicFrames;
+      window.pawplayLogicTotalMs = logicMs;
+      window.pawplayLogicMs = logicFrames > 0 ? logicMs / logicFrames : 0;
     },
     // With a "times" array on the window, each frame shown adds its moment.
     pawplayPresented() { if (window.pawplayFrameTimes) window.pawplayFrameTimes.push(performance.now()); },

@@ -42,10 +42,19 @@ constexpr const char* kSaveDir = "/save"; // the page keeps it in IndexedDB
 // Leaves the browser time to draw and take input in each animation frame.
 constexpr auto kFastBudget = std::chrono::milliseconds(12);
 
+// The browser's animation frames come at the screen's rate (every 17 ms at
+// 60 Hz, two to a frame of a 30-frame room), each a little early or late. A
+// frame due within this much is stepped now: waiting for the next animation
+// frame would show the one before for 50 ms. The frames still keep the room's
+// pace, each due a tick after the one before.
+constexpr auto kEarly = std::chrono::milliseconds(4);
+
 struct Run {
     rt::GameDefinition game;
     // The logic of the frames that were not drawn (a fast run's), for the
-    // page's figures: the same work as a native headless frame.
+    // page's figures: the same work as a native headless frame. They are
+    // timed together, a whole run of them at once: the page's clock counts
+    // in steps far longer than one such frame takes.
     double logicMs = 0;
     long logicFrames = 0;
     bool fast = false;
@@ -113,14 +122,12 @@ void finish(Run& run) {
     emscripten_cancel_main_loop();
     EM_ASM(
         {
-            if (Module.pawplayEnded) Module.pawplayEnded($0, $1);
+            if (Module.pawplayEnded) Module.pawplayEnded($0, $1, $2);
         },
-        static_cast<double>(run.framesRun),
-        run.logicFrames > 0 ? run.logicMs / static_cast<double>(run.logicFrames) : 0.0);
+        static_cast<double>(run.framesRun), run.logicMs, static_cast<double>(run.logicFrames));
 }
 
 void stepOnce(Run& run, bool last) {
-    const auto start = Clock::now();
     rt::World& world = run.session->world();
     while (run.next < run.script.size() && run.script[run.next].frame <= world.frame() + 1)
         world.input().queue(run.script[run.next++].event);
@@ -133,10 +140,6 @@ void stepOnce(Run& run, bool last) {
     }
     world.endFrame();
     ++run.framesRun;
-    if (!last) {
-        run.logicMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        ++run.logicFrames;
-    }
 }
 
 void frame(void* arg) {
@@ -149,20 +152,29 @@ void frame(void* arg) {
     int steps = 0;
     const auto now = Clock::now();
     if (run.fast) {
-        // As many frames as fit; only the last one is drawn.
-        while (Clock::now() - now < kFastBudget && !(limited && run.framesRun >= run.frames)) {
-            const bool last = Clock::now() - now + tick / 4 >= kFastBudget ||
-                              (limited && run.framesRun + 1 >= run.frames);
+        // As many frames as fit; only the last one is drawn. The clock is read
+        // every few frames: in a browser each reading is a call out to the
+        // page that costs about as much as a light frame's logic.
+        constexpr int kFramesPerReading = 8;
+        auto at = now;
+        while (!(limited && run.framesRun >= run.frames)) {
+            const bool last =
+                at - now + tick / 4 >= kFastBudget || (limited && run.framesRun + 1 >= run.frames);
+            if (last) {
+                run.logicMs += std::chrono::duration<double, std::milli>(at - now).count();
+                run.logicFrames += steps;
+            }
             stepOnce(run, last);
             ++steps;
             if (last) break;
+            if (steps % kFramesPerReading == 0) at = Clock::now();
         }
     } else {
         // The window's rule: the frames that are due, at most four at once,
         // only the last of a catch-up drawn.
-        while (now >= run.due && steps < 4) {
-            const bool last =
-                now < run.due + tick || steps == 3 || (limited && run.framesRun + 1 >= run.frames);
+        while (now + kEarly >= run.due && steps < 4) {
+            const bool last = now + kEarly < run.due + tick || steps == 3 ||
+                              (limited && run.framesRun + 1 >= run.frames);
             stepOnce(run, last);
             ++steps;
             tick = std::chrono::duration_cast<Clock::duration>(
