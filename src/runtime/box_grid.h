@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "runtime/types.h"
@@ -48,23 +49,7 @@ class BoxGrid {
     }
 
     // Calls f(Instance&) once for each instance in a cell that `r` meets.
-    template <class F> void query(const Rect& r, F&& f) {
-        const Cells c = cellsOf(r);
-        ++stamp_;
-        for (int cy = c.y0; cy <= c.y1; ++cy) {
-            for (int cx = c.x0; cx <= c.x1; ++cx) {
-                const auto cell = static_cast<std::size_t>(cy * cols_ + cx);
-                // Most cells are empty: a bit each says so without reading the cell.
-                if (!occupied(cell)) continue;
-                for (const Slot& slot : cells_[cell]) {
-                    Entry& e = entries_[static_cast<std::size_t>(slot.id)];
-                    if (e.stamp == stamp_) continue;
-                    e.stamp = stamp_;
-                    f(*e.who);
-                }
-            }
-        }
-    }
+    template <class F> void query(const Rect& r, F&& f) { query(cellsOf(r), std::forward<F>(f)); }
 
     // Calls f(Instance&) once for each instance in the cells `c` made from
     // `fromSerial` on, in the order they were made. Each cell keeps its
@@ -196,6 +181,7 @@ class BoxGrid {
         for (int cy = c.y0; cy <= c.y1; ++cy) {
             for (int cx = c.x0; cx <= c.x1; ++cx) {
                 const auto cell = static_cast<std::size_t>(cy * cols_ + cx);
+                // Most cells are empty: a bit each says so without reading the cell.
                 if (!occupied(cell)) continue;
                 for (const Slot& slot : cells_[cell]) {
                     Entry& e = entries_[static_cast<std::size_t>(slot.id)];
