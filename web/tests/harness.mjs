@@ -12,6 +12,9 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 export const root = path.resolve(here, "../..");
 export const site = process.env.PAWPLAY_WEB_SITE || path.join(root, "build/web");
 export const shots = path.join(root, "build/web-tests");
+// The native program the browser is held against, and why its tests skip without it.
+export const native = process.env.PAWPLAY_NATIVE || path.join(root, "build/release/pawplay");
+export const noNative = !fs.existsSync(native) && `no native program at ${native}`;
 
 // Serves the site and, beside it, the test's own input scripts under /scripts/.
 export async function serve() {

@@ -10,14 +10,13 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
-import { serve, browser, open, until, site, root } from "./harness.mjs";
+import { serve, browser, open, until, site, root, native } from "./harness.mjs";
 
 const option = (name, d) => (process.argv.includes(name) ? Number(process.argv[process.argv.indexOf(name) + 1]) : d);
 const runs = option("--runs", 5);
 const play = option("--play", 60);
 const repeats = option("--repeats", 5);
 const logicFrames = option("--frames", 30000); // N below
-const native = process.env.PAWPLAY_NATIVE || path.join(root, "build/release/pawplay");
 let raw = 0, gz = 0;
 for (const f of fs.readdirSync(site)) {
   const data = fs.readFileSync(path.join(site, f));

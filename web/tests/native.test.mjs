@@ -7,9 +7,8 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { serve, browser, open, until, root, blankPage, writeStoredSaves } from "./harness.mjs";
+import { serve, browser, open, until, root, blankPage, writeStoredSaves, native, noNative } from "./harness.mjs";
 
-const native = process.env.PAWPLAY_NATIVE || path.join(root, "build/release/pawplay");
 const frames = Number(process.env.PAWPLAY_WEB_FRAMES || 600);
 const rooms = [...fs.readFileSync(path.join(root, "src/shell/rooms.h"), "utf8").matchAll(/X\((rm\w+)/g)]
   .map((m) => m[1]);
@@ -62,7 +61,7 @@ after(async () => {
   if (work) fs.rmSync(work, { recursive: true, force: true });
 });
 
-test("every room gives the native trace for the same paws and seed", { skip: !fs.existsSync(native) && `no native program at ${native}` }, async () => {
+test("every room gives the native trace for the same paws and seed", { skip: noNative }, async () => {
   const script = paws(9, frames);
   const name = server.script("paws.txt", script);
   fs.writeFileSync(path.join(work, "paws.txt"), script);
@@ -169,7 +168,7 @@ const roads = [
 ];
 
 test("roads through the rating prompt, a whole cat game and the four-player games give the native trace",
-  { skip: !fs.existsSync(native) && `no native program at ${native}` }, async () => {
+  { skip: noNative }, async () => {
     const report = [];
     for (const road of roads) {
       const r = await bothRuns(road);
@@ -188,7 +187,7 @@ test("roads through the rating prompt, a whole cat game and the four-player game
 // running (and pulling samples at its own pace while the frames run fast),
 // the sounds that wait for one another start in the same frames.
 test("sounds end by the frame clock whether or not the page's audio runs",
-  { skip: !fs.existsSync(native) && `no native program at ${native}` }, async () => {
+  { skip: noNative }, async () => {
     const road = { name: "football-sounds", room: "rmFootball", frames: 1800, script: cornerKeys(5, "UI", 40, 1800) };
     const silent = await bothRuns(road, {
       setup: (page) => page.evaluateOnNewDocument(() => {

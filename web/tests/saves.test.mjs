@@ -7,10 +7,8 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { serve, browser, open, until, root, blankPage, writeStoredSaves, readStoredSaves } from "./harness.mjs";
+import { serve, browser, open, until, root, blankPage, writeStoredSaves, readStoredSaves, native, noNative } from "./harness.mjs";
 
-const native = process.env.PAWPLAY_NATIVE || path.join(root, "build/release/pawplay");
-const noNative = !fs.existsSync(native) && `no native program at ${native}`;
 
 let server, b, work;
 before(async () => {

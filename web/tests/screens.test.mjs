@@ -6,9 +6,8 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { serve, browser, open, until, screenshot, decodePng, root } from "./harness.mjs";
+import { serve, browser, open, until, screenshot, decodePng, root, native, noNative } from "./harness.mjs";
 
-const native = process.env.PAWPLAY_NATIVE || path.join(root, "build/release/pawplay");
 
 // Mean difference per channel (0-255), and the share of pixels where some
 // channel differs by more than 48: edges smoothed differently count little,
@@ -51,7 +50,7 @@ const scenes = [
 ];
 
 test("the select screen, a cat game, a defence level, the boss, a football match and the sound board look as on the desktop",
-  { skip: !fs.existsSync(native) && `no native program at ${native}` }, async () => {
+  { skip: noNative }, async () => {
     const report = [];
     for (const s of scenes) {
       const file = path.join(work, s.name + ".png");
