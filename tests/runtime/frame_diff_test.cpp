@@ -8,7 +8,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -250,11 +252,22 @@ TEST(FrameRecorder, CopiesOnlyPatchesMatchWholeFramesAndASameFrameIsNotDrawn) {
         {"a plain copy moving under a text drawn larger",
          [](rt::Canvas& c, const rt::Sprite& m, int f) {
              c.sprite({&m, 0, 300.5 + 5 * f, 300.25, 1, 1, 0, rt::kWhite, 1});
-             rt::TextDraw big{0, "Go!", 600, 100};
+             rt::TextDraw big{0, "Go!", 300, 290};
              big.scale = 1.5;
              c.text(big);
          },
          false},
+        {"a clock ticking on over a plain copy moving, both ways up",
+         [](rt::Canvas& c, const rt::Sprite& m, int f) {
+             c.sprite({&m, 0, 300.5 + 5 * f, 300.25, 1, 1, 0, rt::kWhite, 1});
+             const std::string clock = "1:5" + std::to_string(5 - f);
+             rt::TextDraw far{0, clock, 310.5, 310.25, rt::kWhite};
+             far.turned = true;
+             far.halign = rt::HAlign::Center;
+             c.text(far);
+             c.text({0, clock, 700, 60, rt::Color{30, 30, 90}});
+         },
+         true},
         {"a mouse turning as it moves beside a mirrored one",
          [](rt::Canvas& c, const rt::Sprite& m, int f) {
              c.sprite({&m, 0, 300.5 + 5 * f, 300.25, 1, 1, 33.0 * f, rt::kWhite, 1});
@@ -297,6 +310,216 @@ TEST(FrameRecorder, CopiesOnlyPatchesMatchWholeFramesAndASameFrameIsNotDrawn) {
                                          static_cast<std::size_t>(a->w) * 4) != 0;
             EXPECT_EQ(differing, 0) << c.name << ": rows that differ in frame " << f;
         }
+    }
+}
+
+namespace {
+
+int rowsThatDiffer(const SDL_Surface* a, const SDL_Surface* b) {
+    int differing = 0;
+    for (int y = 0; y < a->h; ++y)
+        differing += std::memcmp(static_cast<const char*>(a->pixels) + y * a->pitch,
+                                 static_cast<const char*>(b->pixels) + y * b->pitch,
+                                 static_cast<std::size_t>(a->w) * 4) != 0;
+    return differing;
+}
+
+// The largest difference in any channel of any pixel.
+int mostApart(const SDL_Surface* a, const SDL_Surface* b) {
+    int most = 0;
+    for (int y = 0; y < a->h; ++y)
+        for (int x = 0; x < a->w; ++x) {
+            const Uint32 p = static_cast<const Uint32*>(a->pixels)[y * (a->pitch / 4) + x];
+            const Uint32 q = static_cast<const Uint32*>(b->pixels)[y * (b->pitch / 4) + x];
+            for (int shift = 0; shift < 32; shift += 8)
+                most = std::max(most, std::abs(int((p >> shift) & 255) - int((q >> shift) & 255)));
+        }
+    return most;
+}
+
+// SDL draws a scaled picture inside the canvas otherwise than one that
+// crosses its edge (scaled first, then blended), 4 of 255 apart at most on
+// the picture's soft edges; a kept copy is drawn the second way.
+constexpr int kScaledApart = 4;
+
+} // namespace
+
+// A picture drawn larger or smaller is drawn from a copy kept at that size:
+// the picture must be the one SDL draws when it scales the picture itself
+// (within kScaledApart), at fractional places and sizes, partly off the
+// canvas, tinted, fading, and for a backdrop drawn without blending. A
+// picture too large to keep is scaled as it is drawn, as before.
+TEST(ScaledCopies, DrawTheSamePixelsAsScalingEachTime) {
+    game::registerContent();
+    const rt::Sprite& mouse = rt::sprites().get("sprMouseSelect");
+    const rt::Sprite& marker = rt::sprites().get("sprSelectSmall");
+    const rt::Sprite& backdrop = rt::sprites().get("sprBackGame1menu");
+    // An opaque backdrop of 300 x 200, its origin at the top left.
+    static const rt::Sprite strip{"sprBackGame1menu", 1, 300, 200, 0, 0, {0, 0, 300, 200}, true};
+    struct Case {
+        const char* what;
+        rt::SpriteDraw d;
+        bool kept; // drawn as a plain copy, of a copy kept or of the picture as it is held
+    };
+    const Case cases[] = {
+        {"pulsing larger", {&marker, 0, 512.3, 563.7, 1.0473, 1.0473, 0, rt::kWhite, 1}, true},
+        {"pulsing at its largest, the size it is held at",
+         {&marker, 0, 512, 563, 1.1, 1.1, 0, rt::kWhite, 1},
+         true},
+        {"grown art back at its own size",
+         {&marker, 0, 200.5, 100.5, 1, 1, 0, rt::kWhite, 1},
+         true},
+        {"half size", {&mouse, 0, 100.75, 90.25, 0.5, 0.5, 0, rt::kWhite, 1}, true},
+        {"stretched one way", {&mouse, 0, 700.2, 400.9, 1.7, 0.8, 0, rt::kWhite, 1}, true},
+        {"tinted and fading",
+         {&mouse, 0, 400.6, 300.4, 1.33, 1.33, 0, rt::Color{255, 120, 90}, 0.55},
+         true},
+        {"off the left and top edges", {&mouse, 0, 3.4, -6.6, 1.5, 1.5, 0, rt::kWhite, 1}, true},
+        {"off the right and bottom edges",
+         {&mouse, 0, 1020.5, 765.5, 1.25, 1.25, 0, rt::kWhite, 1},
+         true},
+        {"drawn without blending, tinted",
+         {&strip, 0, 350.5, 260.5, 1.07, 1.07, 0, rt::Color{200, 255, 255}, 1},
+         true},
+        {"a backdrop a little larger: too large to keep",
+         {&backdrop, 0, 0, 0, 1.02, 1.02, 0, rt::kWhite, 1},
+         false},
+    };
+    for (const Case& c : cases) {
+        rt::SoftwareCanvas kept, scaled;
+        kept.canvas().keepScaledCopies(true);
+        for (rt::SoftwareCanvas* soft : {&kept, &scaled}) {
+            soft->canvas().growArt({{&marker, 1.1}});
+            soft->canvas().begin(rt::Color{200, 180, 150});
+            soft->canvas().rect({300, 250, 700, 600}, rt::Color{20, 90, 40}, 0.6, true);
+            // Twice: once as the copy is made, once from the copy.
+            soft->canvas().sprite(c.d);
+            soft->canvas().sprite(c.d);
+            soft->finish();
+        }
+        const bool asHeld = c.d.xscale == 1.1;
+        EXPECT_EQ(kept.canvas().scaledCopies(), c.kept && !asHeld ? 1u : 0u) << c.what;
+        EXPECT_EQ(kept.canvas().copiesOneToOne(c.d), c.kept) << c.what;
+        EXPECT_EQ(scaled.canvas().scaledCopies(), 0u) << c.what;
+        EXPECT_LE(mostApart(kept.surface(), scaled.surface()), kScaledApart) << c.what;
+    }
+}
+
+// The select marker pulses between its own size and 1.1 times it over a
+// still menu: drawn from copies at its sizes, its frames are drawn in
+// patches and come out pixel for pixel as the frames drawn whole from the
+// same copies, and within kScaledApart of SDL scaling the marker each
+// time; the copies are few, and let go with the room's art.
+TEST(ScaledCopies, APulsingMarkerIsDrawnInPatchesFromAFewCopies) {
+    game::registerContent();
+    const rt::Sprite& marker = rt::sprites().get("sprSelectSmall");
+    const rt::Sprite& mouse = rt::sprites().get("sprMouseSelect");
+    rt::SoftwareCanvas patched, whole, scaled;
+    for (rt::SoftwareCanvas* soft : {&patched, &whole, &scaled})
+        soft->canvas().growArt({{&marker, 1.1}});
+    patched.canvas().keepScaledCopies(true);
+    whole.canvas().keepScaledCopies(true);
+    rt::FrameRecorder patchedFrames, wholeFrames, scaledFrames;
+    patchedFrames.patchOnlyCopies(true);
+    constexpr Uint32 kMark = 0xFF123456;
+    auto corner = [](const SDL_Surface* s) -> Uint32& { return *static_cast<Uint32*>(s->pixels); };
+    for (int f = 0; f < 60; ++f) {
+        const double pulse = 1 + 0.05 * (1 - std::cos(f * 0.21));
+        for (rt::FrameRecorder* frames : {&patchedFrames, &wholeFrames, &scaledFrames}) {
+            frames->begin(rt::Color{200, 180, 150});
+            frames->sprite({&mouse, 0, 300, 300, 1, 1, 0, rt::kWhite, 1});
+            frames->sprite({&marker, 0, 512, 563, pulse, pulse, 0, rt::kWhite, 1});
+            frames->end();
+        }
+        corner(patched.surface()) = kMark;
+        wholeFrames.redrawAll();
+        scaledFrames.redrawAll();
+        patchedFrames.draw(patched.canvas());
+        wholeFrames.draw(whole.canvas());
+        scaledFrames.draw(scaled.canvas());
+        for (rt::SoftwareCanvas* soft : {&patched, &whole, &scaled}) soft->finish();
+        if (f > 0) {
+            EXPECT_FALSE(patchedFrames.drewWhole()) << "frame " << f;
+            EXPECT_EQ(corner(patched.surface()), kMark) << "frame " << f << " was drawn whole";
+            corner(patched.surface()) = corner(whole.surface());
+        }
+        EXPECT_EQ(rowsThatDiffer(patched.surface(), whole.surface()), 0) << "frame " << f;
+        EXPECT_LE(mostApart(whole.surface(), scaled.surface()), kScaledApart) << "frame " << f;
+    }
+    // 190 x 40 at 1 to 1.1 times: at most 20 widths.
+    EXPECT_LE(patched.canvas().scaledCopies(), 21u);
+    EXPECT_GE(patched.canvas().scaledCopies(), 2u);
+    patched.canvas().holdArt({&marker}, {});
+    EXPECT_EQ(patched.canvas().scaledCopies(), 0u) << "kept past the room";
+}
+
+// A picture scaled to a new size every frame (a sign growing from nothing)
+// keeps only a bounded number of copies, the oldest let go first.
+TEST(ScaledCopies, AreBoundedWhateverIsDrawn) {
+    game::registerContent();
+    const rt::Sprite& mouse = rt::sprites().get("sprMouseSelect");
+    rt::SoftwareCanvas soft;
+    rt::SdlCanvas& canvas = soft.canvas();
+    canvas.keepScaledCopies(true);
+    canvas.begin(rt::kBlack);
+    for (int i = 1; i <= 300; ++i)
+        canvas.sprite({&mouse, 0, 500, 400, i / 100.0, i / 100.0, 0, rt::kWhite, 1});
+    EXPECT_LE(canvas.scaledCopies(), 128u);
+    EXPECT_LE(canvas.scaledCopyBytes(), 8u << 20);
+    EXPECT_GE(canvas.scaledCopies(), 50u);
+    canvas.keepScaledCopies(false);
+    canvas.keepScaledCopies(true);
+    // About 350 x 350, some 500 KB each: 8 MB holds 16 of them.
+    static const rt::Sprite square{"sprMouseSelect", 1, 100, 100, 50, 50, {0, 0, 100, 100}, false};
+    for (int i = 0; i < 20; ++i)
+        canvas.sprite({&square, 0, 500, 400, 3.5 + i * 0.01, 3.5, 0, rt::kWhite, 1});
+    EXPECT_EQ(canvas.scaledCopies(), 16u);
+    canvas.keepScaledCopies(false);
+    EXPECT_EQ(canvas.scaledCopies(), 0u);
+}
+
+// A text's place, as the canvas tells it, holds every pixel it draws, its
+// shadow too, either way up, however it is anchored.
+TEST(TextPlace, HoldsEveryPixelTheTextDraws) {
+    game::registerContent();
+    struct Case {
+        const char* what;
+        rt::HAlign h;
+        rt::VAlign v;
+        bool turned;
+        rt::Color colour; // light text gets a shadow
+    };
+    const Case cases[] = {
+        {"top left", rt::HAlign::Left, rt::VAlign::Top, false, rt::Color{30, 30, 90}},
+        {"centred, light, with its shadow", rt::HAlign::Center, rt::VAlign::Middle, false,
+         rt::kWhite},
+        {"bottom right, turned", rt::HAlign::Right, rt::VAlign::Bottom, true,
+         rt::Color{30, 30, 90}},
+        {"top left, turned, light", rt::HAlign::Left, rt::VAlign::Top, true, rt::kWhite},
+    };
+    for (const Case& c : cases) {
+        rt::SoftwareCanvas soft;
+        rt::TextDraw t{0, "Score 1:54", 500.5, 380.25, c.colour};
+        t.halign = c.h;
+        t.valign = c.v;
+        t.turned = c.turned;
+        rt::Rect place;
+        ASSERT_TRUE(soft.canvas().textPlace(t, place)) << c.what;
+        soft.canvas().begin(rt::Color{128, 128, 128});
+        soft.canvas().text(t);
+        soft.finish();
+        const SDL_Surface* s = soft.surface();
+        int drawn = 0, outside = 0;
+        for (int y = 0; y < s->h; ++y)
+            for (int x = 0; x < s->w; ++x) {
+                const Uint32 p = static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x];
+                if ((p & 0xFFFFFF) == 0x808080) continue;
+                ++drawn;
+                outside += x < place.left || x >= place.right || y < place.top || y >= place.bottom;
+            }
+        EXPECT_GT(drawn, 100) << c.what;
+        EXPECT_EQ(outside, 0) << c.what;
+        EXPECT_LT((place.right - place.left) * (place.bottom - place.top), 400 * 120) << c.what;
     }
 }
 

@@ -102,7 +102,8 @@ bool footprint(const DrawOp& op, SDL_Rect& out) {
     case DrawOp::Box:
         return toRect(op.box.left, op.box.top, op.box.right, op.box.bottom, out);
     case DrawOp::Text:
-        return false;
+        return op.placed &&
+               toRect(op.place.left, op.place.top, op.place.right, op.place.bottom, out);
     }
     return false;
 }
@@ -166,6 +167,7 @@ void FrameRecorder::text(const TextDraw& d) {
     op.text = d;
     op.words.assign(d.text); // keeps its memory from frame to frame
     op.text.text = {};
+    op.placed = false;
 }
 
 void FrameRecorder::rect(const Rect& r, Color c, double alpha, bool filled) {
@@ -227,6 +229,8 @@ bool FrameRecorder::patchesCopyOnly(SdlCanvas& canvas, const Frame& f, const Dam
 }
 
 bool FrameRecorder::draw(SdlCanvas& canvas) {
+    drewWhole_ = false;
+    patches_.clear();
     if (!recorded_) return false;
     recorded_ = false;
     bool changed = true;
@@ -234,7 +238,17 @@ bool FrameRecorder::draw(SdlCanvas& canvas) {
         // Drawn over whatever is there: there is nothing to compare it with.
         replay(canvas, next_, nullptr);
         whole_ = true;
+        drewWhole_ = true;
     } else {
+        // The texts are placed by the canvas's fonts; the frame shown keeps
+        // the places it was drawn at.
+        for (std::size_t i = 0; i < next_.count; ++i) {
+            DrawOp& op = next_.ops[i];
+            if (op.kind != DrawOp::Text || op.placed) continue;
+            TextDraw t = op.text;
+            t.text = op.words;
+            op.placed = canvas.textPlace(t, op.place);
+        }
         Damage d;
         // A picture remade since the last frame is on screen at its old size.
         d.whole = canvas.takeRemade() || whole_ || !shown_.begun ||
@@ -252,7 +266,9 @@ bool FrameRecorder::draw(SdlCanvas& canvas) {
             else
                 canvas.begin(bg);
             replay(canvas, next_, nullptr);
+            drewWhole_ = true;
         } else {
+            patches_ = d.rects;
             // Takes in the pictures finished meanwhile; clears nothing.
             canvas.beginCovered(bg);
             changed = !d.none();

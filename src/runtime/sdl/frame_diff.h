@@ -26,6 +26,10 @@ struct DrawOp {
     SpriteDraw sprite; // Sprite
     TextDraw text;     // Text; its text is `words`
     std::string words;
+    // Text: the canvas area it can touch, once the canvas that draws it has
+    // told (only its fonts know how large a text comes out).
+    bool placed = false;
+    Rect place;
     Rect box; // Box, with colour, alpha and filled
     Color colour;
     double alpha = 1;
@@ -44,7 +48,7 @@ struct Damage {
 };
 
 // The canvas pixels `op` can touch, with a margin for smoothing; false when
-// that cannot be told (a text, or a place that is not a number).
+// that cannot be told (a text not yet placed, or a place that is not a number).
 bool footprint(const DrawOp& op, SDL_Rect& out);
 
 // `before` and `after` are both frames drawn over the same background.
@@ -73,6 +77,10 @@ class FrameRecorder final : public Canvas {
     // every drawing that reaches a patch is a plain copy, else whole. Either
     // way a frame that shows nothing new is not drawn.
     void patchOnlyCopies(bool copiesOnly) { copiesOnly_ = copiesOnly; }
+    // How the last call to draw() changed the picture: whole, or in these
+    // patches only (none when it returned false).
+    bool drewWhole() const { return drewWhole_; }
+    const std::vector<SDL_Rect>& patches() const { return patches_; }
 
   private:
     struct Frame {
@@ -91,6 +99,8 @@ class FrameRecorder final : public Canvas {
     bool recorded_ = false; // something was recorded since the last draw
     bool whole_ = true;
     bool copiesOnly_ = false;
+    bool drewWhole_ = false;
+    std::vector<SDL_Rect> patches_;
 };
 
 } // namespace rt

@@ -19,6 +19,13 @@
 namespace rt {
 namespace {
 constexpr std::size_t kTextCacheLimit = 256;
+// A pulsing button or a sign growing in steps needs a few dozen sizes. A
+// large picture that grows and shrinks all the time (the party's cat) would
+// need a copy at each of a hundred sizes, several MB each: it is scaled as
+// it is drawn, as before, and so is the frame it is drawn in.
+constexpr std::size_t kScaledCopiesBytes = 8u << 20;
+constexpr std::size_t kScaledCopiesLimit = 128;
+constexpr std::size_t kLargestScaledCopy = 512u << 10;
 
 std::uint8_t byteAlpha(double a) {
     return static_cast<std::uint8_t>(std::lround(std::clamp(a, 0.0, 1.0) * 255));
@@ -38,6 +45,7 @@ SdlCanvas::SdlCanvas(SDL_Renderer* renderer) : renderer_(renderer) {
 
 SdlCanvas::~SdlCanvas() {
     loader_.reset();
+    forgetScaledCopies(nullptr, 0);
     for (auto& [key, p] : frames_) SDL_DestroyTexture(p.texture);
     closeFonts();
 }
@@ -107,7 +115,10 @@ void SdlCanvas::adopt(const ArtKey& key, SDL_Surface* surface) {
         throw std::runtime_error("cannot make a texture of " + s.name + ": " + SDL_GetError());
     SDL_SetTextureBlendMode(tex, s.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     Picture& p = frames_[{key.sprite, key.frame}];
-    if (p.texture) SDL_DestroyTexture(p.texture);
+    if (p.texture) {
+        forgetScaledCopies(key.sprite, key.frame);
+        SDL_DestroyTexture(p.texture);
+    }
     p = {tex, key.w, key.h};
 }
 
@@ -168,6 +179,8 @@ void SdlCanvas::holdArt(const std::vector<const Sprite*>& now,
     }
     growth_.clear();
     for (const ArtGrowth& g : grown) growth_[g.sprite] = std::max(g.largest, 1.0);
+    // A new room: the sizes the last one drew its pictures at are of no more use.
+    forgetScaledCopies(nullptr, 0);
     settle();
 }
 
@@ -182,6 +195,7 @@ void SdlCanvas::growArt(const std::vector<ArtGrowth>& grown) {
 void SdlCanvas::setArtScale(double scale) {
     if (scale == artScale_) return;
     artScale_ = scale;
+    forgetScaledCopies(nullptr, 0);
     // Text is rendered anew at the new scale's pixel size.
     closeFonts();
     fontDpi_ = static_cast<unsigned>(std::lround(72 * scale));
@@ -209,6 +223,7 @@ void SdlCanvas::settle() {
                 ++it;
                 continue;
             }
+            forgetScaledCopies(it->first.first, it->first.second);
             SDL_DestroyTexture(it->second.texture);
             it = frames_.erase(it);
             released = true;
@@ -224,6 +239,7 @@ void SdlCanvas::settle() {
                 ++it;
                 continue;
             }
+            forgetScaledCopies(it->first.first, it->first.second);
             SDL_DestroyTexture(it->second.texture);
             it = frames_.erase(it);
         }
@@ -270,8 +286,13 @@ bool SdlCanvas::drawsUnscaled() const {
 
 bool SdlCanvas::copiesOneToOne(const SpriteDraw& d) {
     if (d.sprite == nullptr || !drawsUnscaled()) return false;
-    if (std::abs(d.xscale) != 1 || std::abs(d.yscale) != 1) return false;
     const Sprite& s = *d.sprite;
+    // Neither turned nor mirrored, it is drawn from a copy at its size.
+    if (keepScaled_ && d.angle == 0 && d.xscale > 0 && d.yscale > 0) {
+        const float w = float(s.width * d.xscale), h = float(s.height * d.yscale);
+        if (std::isfinite(w) && std::isfinite(h) && keepsScaledCopy(int(w), int(h))) return true;
+    }
+    if (std::abs(d.xscale) != 1 || std::abs(d.yscale) != 1) return false;
     // The picture as it is held, or as it would be made when first drawn.
     auto [w, h] = heldSize(s, d.frame);
     if (w == 0) {
@@ -323,12 +344,103 @@ void SdlCanvas::sprite(const SpriteDraw& d) {
     const double cx = d.xscale < 0 ? w - ox : ox, cy = d.yscale < 0 ? h - oy : oy;
     const SDL_FRect dst{float(d.x - cx), float(d.y - cy), float(w), float(h)};
     if (d.angle == 0 && flip == SDL_FLIP_NONE) {
+        int tw = 0, th = 0;
+        SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+        // The software renderer draws at whole pixels, cutting off the fractions.
+        if (keepScaled_ && std::isfinite(dst.x) && std::isfinite(dst.y) && std::isfinite(dst.w) &&
+            std::isfinite(dst.h) && std::abs(dst.x) < 1e6f && std::abs(dst.y) < 1e6f &&
+            (int(dst.w) != tw || int(dst.h) != th) && drawsUnscaled()) {
+            if (SDL_Texture* copy = scaledCopy(s, d.frame, tex, int(dst.w), int(dst.h))) {
+                SDL_SetTextureColorMod(copy, d.tint.r, d.tint.g, d.tint.b);
+                SDL_SetTextureAlphaMod(copy, byteAlpha(d.alpha));
+                const SDL_Rect at{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
+                SDL_RenderCopy(renderer_, copy, nullptr, &at);
+                return;
+            }
+        }
         SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
         return;
     }
     const SDL_FPoint centre{float(cx), float(cy)};
     SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, -d.angle, &centre,
                       static_cast<SDL_RendererFlip>(flip));
+}
+
+void SdlCanvas::keepScaledCopies(bool keep) {
+    keepScaled_ = keep;
+    if (!keep) forgetScaledCopies(nullptr, 0);
+}
+
+bool SdlCanvas::keepsScaledCopy(int w, int h) const {
+    return w > 0 && h > 0 && std::size_t(w) * std::size_t(h) * 4 <= kLargestScaledCopy;
+}
+
+void SdlCanvas::forgetScaledCopies(const Sprite* s, int frame) {
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+        if (s && (std::get<0>(it->first) != s || std::get<1>(it->first) != frame)) {
+            ++it;
+            continue;
+        }
+        SDL_DestroyTexture(it->second.texture);
+        scaledBytes_ -= it->second.bytes;
+        it = scaled_.erase(it);
+    }
+}
+
+SDL_Texture* SdlCanvas::scaledCopy(const Sprite& s, int frame, SDL_Texture* tex, int w, int h) {
+    const auto key = std::make_tuple(&s, frame, w, h);
+    if (auto it = scaled_.find(key); it != scaled_.end()) {
+        it->second.lastUse = ++uses_;
+        return it->second.texture;
+    }
+    if (!keepsScaledCopy(w, h)) return nullptr;
+    const std::size_t bytes = std::size_t(w) * std::size_t(h) * 4;
+    while (!scaled_.empty() &&
+           (scaledBytes_ + bytes > kScaledCopiesBytes || scaled_.size() >= kScaledCopiesLimit)) {
+        auto oldest = scaled_.begin();
+        for (auto i = scaled_.begin(); i != scaled_.end(); ++i)
+            if (i->second.lastUse < oldest->second.lastUse) oldest = i;
+        SDL_DestroyTexture(oldest->second.texture);
+        scaledBytes_ -= oldest->second.bytes;
+        scaled_.erase(oldest);
+    }
+    SDL_Texture* copy = SDL_CreateTexture(renderer_, kCanvasFormat, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!copy) return nullptr;
+    // Scaled as the renderer scales a copy it draws whole: raw pixels, alpha
+    // and all, from the whole picture onto the whole copy; tint, alpha and
+    // blending are the copy's when it is drawn.
+    SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    SDL_Rect clip{};
+    const bool clipped = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
+    SDL_RenderGetClipRect(renderer_, &clip);
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(tex, &blend);
+    bool made = SDL_SetRenderTarget(renderer_, copy) == 0;
+    if (made) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+        SDL_RenderClear(renderer_);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+        const SDL_Rect all{0, 0, w, h};
+        made = SDL_RenderCopy(renderer_, tex, nullptr, &all) == 0;
+        SDL_SetTextureBlendMode(tex, blend);
+    }
+    SDL_SetRenderTarget(renderer_, target);
+    SDL_RenderSetScale(renderer_, sx, sy);
+    SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    if (!made) {
+        SDL_DestroyTexture(copy);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(copy, blend);
+    scaled_.emplace(key, ScaledCopy{copy, bytes, ++uses_});
+    scaledBytes_ += bytes;
+    return copy;
 }
 
 SdlCanvas::CachedText* SdlCanvas::textTexture(int fontId, std::string_view text, Color c) {
@@ -355,6 +467,25 @@ SdlCanvas::CachedText* SdlCanvas::textTexture(int fontId, std::string_view text,
     }
     it->second.lastUse = ++uses_;
     return &it->second;
+}
+
+bool SdlCanvas::textPlace(const TextDraw& d, Rect& out) {
+    if (d.text.empty()) {
+        out = Rect{d.x, d.y, d.x, d.y};
+        return true;
+    }
+    const CachedText* t = textTexture(d.font, d.text, d.color);
+    if (!t) return false;
+    // As text() places it.
+    const double unit = 72.0 / fontDpi_;
+    const double w = t->w * unit * d.scale, h = t->h * unit * d.scale;
+    const double ax = d.halign == HAlign::Left ? 0 : (d.halign == HAlign::Center ? w / 2 : w);
+    const double ay = d.valign == VAlign::Top ? 0 : (d.valign == VAlign::Middle ? h / 2 : h);
+    // Either way up, its shadow 2 pixels off, and a pixel more for where a
+    // turned copy is rounded to.
+    const double rx = std::max(ax, w - ax) + 3, ry = std::max(ay, h - ay) + 3;
+    out = Rect{d.x - rx, d.y - ry, d.x + rx, d.y + ry};
+    return true;
 }
 
 void SdlCanvas::text(const TextDraw& d) {

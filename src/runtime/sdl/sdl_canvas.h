@@ -85,6 +85,21 @@ class SdlCanvas final : public Canvas {
     // turned or mirrored one is turned whole first, then copied).
     bool copiesOneToOne(const SpriteDraw& d);
     bool copiesOneToOne(const TextDraw& d) const;
+    // The canvas area a text can touch, shadow and all (turned, it lies on
+    // the other side of its anchor); false when it cannot be made.
+    bool textPlace(const TextDraw& d, Rect& out);
+    // Keeps a picture drawn larger or smaller as a copy made at that size in
+    // whole pixels (SDL's software renderer scales a copy to whole pixels,
+    // and scales it the same way whatever the position), so that drawing it
+    // is a plain copy that a clip cuts exactly. The copy is scaled first and
+    // blended when drawn, as SDL draws a scaled picture that crosses the
+    // canvas's edge; inside the canvas SDL's own pixels differ from that by
+    // up to 4 of 255 on the picture's soft edges. Only pictures up to 512 KB
+    // at their drawn size are kept; the copies are let go when the room's
+    // art is held anew, and the oldest first past 8 MB or 128 copies.
+    void keepScaledCopies(bool keep);
+    std::size_t scaledCopies() const { return scaled_.size(); }
+    std::size_t scaledCopyBytes() const { return scaledBytes_; }
     // True when drawing in canvas pixels is drawing in the target's pixels.
     bool drawsUnscaled() const;
     // True once since a picture already on screen was replaced by one made
@@ -100,6 +115,11 @@ class SdlCanvas final : public Canvas {
         int w = 0, h = 0;
     };
     SDL_Texture* frameTexture(const Sprite& s, int frame);
+    // The copy of `tex` (the frame's picture) at w x h, made when missing;
+    // null when it is not kept (too large, or it cannot be made).
+    SDL_Texture* scaledCopy(const Sprite& s, int frame, SDL_Texture* tex, int w, int h);
+    bool keepsScaledCopy(int w, int h) const;
+    void forgetScaledCopies(const Sprite* s, int frame); // of one frame; all with s null
     // The size a frame is made at for the room on screen, or for the rooms ahead.
     ArtKey keyNow(const Sprite& s, int frame) const;
     ArtKey keySoon(const Sprite& s, int frame) const;
@@ -142,6 +162,15 @@ class SdlCanvas final : public Canvas {
     };
     std::map<std::tuple<int, std::string, std::uint32_t>, CachedText> texts_;
     unsigned long uses_ = 0;
+    struct ScaledCopy {
+        SDL_Texture* texture;
+        std::size_t bytes;
+        unsigned long lastUse;
+    };
+    bool keepScaled_ = false;
+    // By sprite, frame, width and height in the target's pixels.
+    std::map<std::tuple<const Sprite*, int, int, int>, ScaledCopy> scaled_;
+    std::size_t scaledBytes_ = 0;
 };
 
 } // namespace rt

@@ -100,8 +100,10 @@ bool Window::open(const std::string& title, const ArtSets* first, RendererChoice
     canvas_ = std::make_unique<SdlCanvas>(renderer_);
     if (early) canvas_->useArtWorkers(std::move(early));
     frames_ = std::make_unique<FrameRecorder>();
-    // Its scaled and turned blits may round differently when clipped to a patch.
+    // Its scaled and turned blits may round differently when clipped to a patch;
+    // a picture drawn larger or smaller is kept at that size, a plain copy then.
     wholeFrames_ = rendererName_ == "software";
+    canvas_->keepScaledCopies(wholeFrames_);
     fitToWindow();
     return target_ != nullptr;
 }
@@ -421,10 +423,23 @@ void Window::present() {
     if (!shots_.empty()) writeShots();
     SDL_SetRenderTarget(renderer_, nullptr);
     if (!changed && !presentAgain_) return;
+    // The software renderer's window keeps the picture it was given last (a
+    // graphics card's back buffer does not): a frame drawn in patches is
+    // copied onto it in those patches only.
+    const bool inPatches = wholeFrames_ && wholeScale && !presentAgain_ && !frames_->drewWhole() &&
+                           !frames_->patches().empty();
     presentAgain_ = false;
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
+    if (inPatches) {
+        const int kx = targetW_ / kCanvasWidth, ky = targetH_ / kCanvasHeight;
+        for (const SDL_Rect& p : frames_->patches()) {
+            const SDL_Rect from{p.x * kx, p.y * ky, p.w * kx, p.h * ky};
+            SDL_RenderCopy(renderer_, target_, &from, &p);
+        }
+    } else {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
+    }
     SDL_RenderPresent(renderer_);
     if (roomFrames_.empty()) return;
     RoomFrames& r = roomFrames_.back();
