@@ -456,6 +456,27 @@ void Window::present() {
     r.heldMb = canvas_->heldBytes() / (1024.0 * 1024.0);
 }
 
+long Window::pixelsNotShown() {
+    int w = 0, h = 0;
+    if (!target_ || SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w != targetW_ ||
+        h != targetH_)
+        return -1;
+    const std::size_t n = std::size_t(w) * std::size_t(h);
+    std::vector<Uint32> shown(n), drawn(n);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    const SDL_Rect all{0, 0, w, h};
+    const bool read =
+        SDL_RenderReadPixels(renderer_, &all, SDL_PIXELFORMAT_RGB888, shown.data(), w * 4) == 0;
+    SDL_SetRenderTarget(renderer_, target_);
+    const bool readTarget =
+        SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, drawn.data(), w * 4) == 0;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    if (!read || !readTarget) return -1;
+    long differing = 0;
+    for (std::size_t i = 0; i < n; ++i) differing += (shown[i] & 0xFFFFFF) != (drawn[i] & 0xFFFFFF);
+    return differing;
+}
+
 void Window::reportArt(std::FILE* out) const {
     for (const RoomFrames& r : roomFrames_)
         std::fprintf(out,

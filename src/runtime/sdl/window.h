@@ -68,6 +68,10 @@ class Window {
     // Writes the next presented frame, as the window's canvas holds it, to
     // these PNG files (each whole or not at all, like a headless screenshot).
     void shootNextFrame(std::vector<std::string> files) { shots_ = std::move(files); }
+    // How many pixels the window shows otherwise than the canvas texture
+    // holds them (the frame last drawn); -1 when they cannot be read, or the
+    // window's pixels are not the texture's one for one.
+    long pixelsNotShown();
     // Why the first screenshot that could not be written was not; empty when all were.
     const std::string& shotError() const { return shotError_; }
     // One line a room entered: how long its first frame and the slowest of
