@@ -2,8 +2,10 @@
 // A uniform grid of instances' collision boxes: the broad phase of the
 // collision pass and of the place tests. A query visits the instances whose
 // cells meet the asked box, so a test costs what the nearby instances cost,
-// not every instance of the room. It only narrows the search: the callers
-// still test each box they are given, so the grid never changes an answer.
+// not every instance of the room. It only narrows the search: each box it
+// names is still tested as it stands, so the grid never changes an answer.
+// It keeps every instance's box beside its entry, where a test reads it
+// without touching the instance.
 
 #include <algorithm>
 #include <bit>
