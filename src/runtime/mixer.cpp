@@ -146,8 +146,10 @@ void Mixer::holdSounds(const std::vector<int>& ids) {
             s.state->store(kUnmade, std::memory_order_release);
         }
 #ifndef __EMSCRIPTEN__
-        // A page has one thread: each sound is made when it first plays.
         background_ = true;
+#endif
+        // A page has one thread: it makes these in its idle time (makeOneHeld()),
+        // and a sound played before that is made when it first plays.
         toMake_.clear();
         // What plays on from the room before, if it is not made yet, first.
         for (const Voice& v : voices_)
@@ -159,9 +161,24 @@ void Mixer::holdSounds(const std::vector<int>& ids) {
             if (sounds_[static_cast<std::size_t>(id)].state->load() == kUnmade &&
                 std::find(toMake_.begin(), toMake_.end(), id) == toMake_.end())
                 toMake_.push_back(id);
-#endif
     }
     startMaking();
+}
+
+bool Mixer::makeOneHeld() {
+    if (background_ || !output_) return false;
+    while (!toMake_.empty()) {
+        Sound& s = sounds_[static_cast<std::size_t>(toMake_.front())];
+        toMake_.pop_front();
+        if (s.state->load() != kUnmade) continue;
+        try {
+            make(s);
+        } catch (...) {
+            // Stays silent, as when it is made as it first plays.
+        }
+        return true;
+    }
+    return false;
 }
 
 void Mixer::prerenderInBackground() {

@@ -80,6 +80,10 @@ class Mixer {
     // Unknown ids are left out. Where there are no threads (a web page) the
     // samples go all the same, and sounds are made when they first play.
     void holdSounds(const std::vector<int>& ids);
+    // Without the maker thread (a web page), with output on: makes one held
+    // sound that is not made yet, in the order the maker would; false when
+    // there is none.
+    bool makeOneHeld();
     // Holds every sound, unless some were held already.
     void prerenderInBackground();
     // Whether the sound's samples are made (a render that threw never is).

@@ -12,6 +12,7 @@
 
 #include "pawplay.h"
 #include "runtime/font.h"
+#include "runtime/sdl/art_loader.h"
 #include "runtime/sdl/sdl_canvas.h"
 
 namespace {
@@ -218,6 +219,48 @@ TEST(HeldArt, WithoutWorkersAPictureIsMadeAgainWhenItsGrowthChanges) {
     canvas.growArt({});
     canvas.sprite({&party, 0, 512, 384});
     EXPECT_EQ(canvas.heldSize(party, 0), std::make_pair(780, 540));
+}
+
+// A page has no workers: it makes the held art one picture at a time in
+// its idle time, the room on screen's first, then the rooms ahead; a room
+// change keeps what was made ahead drawing until it is made at its new size.
+TEST(HeldArt, WithoutWorkersTheHeldArtIsMadeOnePictureAtATimeWhenAsked) {
+    const rt::Sprite &now = sprite("sprBackSelect"), &soon = sprite("sprBackGame1menu"),
+                     &button = sprite("sprPlayTime");
+    SoftwareCanvas sc;
+    rt::SdlCanvas& canvas = sc.canvas();
+    // Not asked to: nothing is made ahead, as before (headless screenshots).
+    canvas.holdArt({&now}, {&soon, &button});
+    EXPECT_FALSE(canvas.makeOneAhead(true));
+    EXPECT_EQ(canvas.heldFrames(), 0u);
+
+    canvas.makeAheadWhenIdle();
+    const int before = rt::ArtLoader::rasterisedCount();
+    EXPECT_TRUE(canvas.makeOneAhead(false));
+    EXPECT_EQ(canvas.heldSize(now, 0), std::make_pair(1024, 768));
+    EXPECT_FALSE(canvas.makeOneAhead(false)) << "the room on screen has one picture";
+    EXPECT_EQ(canvas.heldFrames(), 1u);
+    // The rooms ahead: the backdrop and each frame of the button, once.
+    int ahead = 0;
+    while (canvas.makeOneAhead(true) && ahead < 100) ++ahead;
+    EXPECT_EQ(ahead, 1 + button.frames);
+    EXPECT_EQ(rt::ArtLoader::rasterisedCount() - before, 2 + button.frames);
+    EXPECT_EQ(canvas.heldSize(soon, 0), std::make_pair(512, 384));
+    EXPECT_EQ(canvas.heldSize(button, 0), std::make_pair(button.width, button.height));
+
+    // The room ahead comes on screen: its half-size backdrop still draws
+    // (nothing is made on the spot) until it is made again at full size.
+    canvas.holdArt({&soon}, {&now});
+    EXPECT_EQ(canvas.heldSize(soon, 0), std::make_pair(512, 384));
+    const int drawn = rt::ArtLoader::rasterisedCount();
+    canvas.sprite({&soon, 0, 0, 0});
+    EXPECT_EQ(rt::ArtLoader::rasterisedCount(), drawn);
+    EXPECT_TRUE(canvas.makeOneAhead(false));
+    EXPECT_EQ(canvas.heldSize(soon, 0), std::make_pair(1024, 768));
+    EXPECT_FALSE(canvas.makeOneAhead(false));
+    // The room left is one step away, its full-size backdrop kept as it is.
+    EXPECT_EQ(canvas.heldSize(now, 0), std::make_pair(1024, 768));
+    EXPECT_EQ(canvas.heldSize(button, 0), std::make_pair(0, 0));
 }
 
 TEST(HeldArt, NoPictureIsMadeLargerThanTheRendererTakesAndItKeepsItsShape) {

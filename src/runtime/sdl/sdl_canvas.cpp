@@ -215,6 +215,9 @@ void SdlCanvas::settle() {
         }
         if (released) trimMemory();
     }
+    // Made ahead in idle time: every picture held keeps drawing, at whatever
+    // size it has, until makeOneAhead() makes it again.
+    if (!loader_ && idleMaking_) return;
     // Without workers nothing is made ahead: a picture of another size is
     // let go, and made again at the size wanted when it is next drawn.
     if (!loader_) {
@@ -239,6 +242,21 @@ void SdlCanvas::settle() {
             missing.push_back(k);
     }
     loader_->request(missing);
+}
+
+bool SdlCanvas::makeOneAhead(bool soon) {
+    if (loader_ || !idleMaking_) return false;
+    // The room on screen's pictures come first in the list.
+    std::size_t own = 0;
+    for (const Sprite* s : now_) own += heldFramesOf(*s).size();
+    for (std::size_t i = 0; i < wanted_.size() && (soon || i < own); ++i) {
+        const ArtKey& k = wanted_[i];
+        const auto have = frames_.find({k.sprite, k.frame});
+        if (have != frames_.end() && have->second.w == k.w && have->second.h == k.h) continue;
+        adopt(k, ArtLoader::rasterise(k));
+        return true;
+    }
+    return false;
 }
 
 bool SdlCanvas::artSettled() {

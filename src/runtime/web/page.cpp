@@ -23,6 +23,7 @@
 
 #include "runtime/engine.h"
 #include "runtime/headless/input_script.h"
+#include "runtime/ini_store.h"
 #include "runtime/numbers.h"
 #include "runtime/quote.h"
 #include "runtime/sdl/sdl_canvas.h"
@@ -49,6 +50,15 @@ constexpr auto kFastBudget = std::chrono::milliseconds(12);
 // pace, each due a tick after the one before.
 constexpr auto kEarly = std::chrono::milliseconds(4);
 
+// After an animation frame that stepped the game, the next frame is a tick
+// away: in this much of that time the page makes, one at a time, the art and
+// the sounds of the room on screen and of the rooms one step away, so that a
+// room change finds them made. A piece is started only this early in the
+// idle time; one piece, even a backdrop, takes less than the rest of the tick.
+constexpr auto kAheadBudget = std::chrono::milliseconds(4);
+// No piece is started this close to the next frame's time.
+constexpr auto kAheadMargin = std::chrono::milliseconds(20);
+
 struct Run {
     rt::GameDefinition game;
     // The logic of the frames that were not drawn (a fast run's), for the
@@ -68,6 +78,9 @@ struct Run {
     Clock::time_point due;
     bool first = true;
     std::string saves; // what the save folder held after the last frame
+    // The game's save calls counted when the folder was last looked at: the
+    // folder is read again only after one.
+    std::uint64_t touchesSeen = ~std::uint64_t{0};
 };
 
 int fail(const std::string& message) {
@@ -108,6 +121,8 @@ std::string saveState() {
 
 // Hands the save folder to the page for the browser's storage when a save changed it.
 void storeSaves(Run& run) {
+    if (rt::IniStorage::folderTouches() == run.touchesSeen) return;
+    run.touchesSeen = rt::IniStorage::folderTouches();
     if (std::string saves = saveState(); saves != run.saves) {
         run.saves = std::move(saves);
         EM_ASM({
@@ -200,7 +215,17 @@ void frame(void* arg) {
             if (Module.pawplayFirstFrame) Module.pawplayFirstFrame();
         });
     }
-    if (limited && run.framesRun >= run.frames) finish(run);
+    if (limited && run.framesRun >= run.frames) {
+        finish(run);
+        return;
+    }
+    if (!run.fast && steps > 0) {
+        const auto start = Clock::now();
+        for (auto at = start; at - start < kAheadBudget && at + kEarly + kAheadMargin < run.due &&
+                              run.window.makeAhead(world);
+             at = Clock::now()) {
+        }
+    }
 }
 
 // A game that cannot go on (art or a font that cannot be made) says why,
@@ -289,7 +314,7 @@ int runPage(const GameDefinition& game, int argc, char** argv) {
     run->saves = saveState();
     world.start(startRoom);
     storeSaves(*run);
-    run->window.loadArt(world, run->game.art);
+    run->window.loadArt(world, run->game.art, run->game.sounds);
     run->due = Clock::now();
     // Runs for as long as the page is open: the run is never freed.
     emscripten_set_main_loop_arg(frameOrStop, run.release(), 0, false);
