@@ -165,20 +165,34 @@ void Mixer::holdSounds(const std::vector<int>& ids) {
     startMaking();
 }
 
-bool Mixer::makeOneHeld() {
-    if (background_ || !output_) return false;
+int Mixer::nextHeld() {
+    if (background_ || !output_) return -1;
     while (!toMake_.empty()) {
-        Sound& s = sounds_[static_cast<std::size_t>(toMake_.front())];
+        const int id = toMake_.front();
+        if (sounds_[static_cast<std::size_t>(id)].state->load() == kUnmade) return id;
         toMake_.pop_front();
-        if (s.state->load() != kUnmade) continue;
-        try {
-            make(s);
-        } catch (...) {
-            // Stays silent, as when it is made as it first plays.
-        }
-        return true;
     }
-    return false;
+    return -1;
+}
+
+bool Mixer::makeOneHeld() {
+    const int id = nextHeld();
+    if (id < 0) return false;
+    toMake_.pop_front();
+    try {
+        make(sounds_[static_cast<std::size_t>(id)]);
+    } catch (...) {
+        // Stays silent, as when it is made as it first plays.
+    }
+    return true;
+}
+
+void Mixer::skipNextHeld() {
+    if (nextHeld() >= 0) toMake_.pop_front();
+}
+
+int Mixer::lengthOf(int id) const {
+    return validId(id) ? sounds_[static_cast<std::size_t>(id)].length : 0;
 }
 
 void Mixer::prerenderInBackground() {

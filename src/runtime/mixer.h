@@ -84,6 +84,12 @@ class Mixer {
     // sound that is not made yet, in the order the maker would; false when
     // there is none.
     bool makeOneHeld();
+    // The sound makeOneHeld() would make next, or -1 when there is none.
+    int nextHeld();
+    // Leaves that one to be made when it first plays.
+    void skipNextHeld();
+    // The sound's length in samples; 0 for an unknown id.
+    int lengthOf(int id) const;
     // Holds every sound, unless some were held already.
     void prerenderInBackground();
     // Whether the sound's samples are made (a render that threw never is).

@@ -263,6 +263,58 @@ TEST(HeldArt, WithoutWorkersTheHeldArtIsMadeOnePictureAtATimeWhenAsked) {
     EXPECT_EQ(canvas.heldSize(button, 0), std::make_pair(0, 0));
 }
 
+// A page makes a large picture over several slices between frames and
+// hands it over when it is whole; by then a room change may hold it at
+// another size, or not at all.
+TEST(HeldArt, APictureMadeAheadInStepsIsTakenOnlyWhileItIsStillWanted) {
+    const rt::Sprite &select = sprite("sprBackSelect"), &menu = sprite("sprBackGame1menu");
+    SoftwareCanvas sc;
+    rt::SdlCanvas& canvas = sc.canvas();
+    canvas.makeAheadWhenIdle();
+    canvas.holdArt({&select}, {&menu});
+    rt::ArtKey first;
+    ASSERT_TRUE(canvas.nextAhead(false, first));
+    EXPECT_EQ(first.sprite, &select);
+    EXPECT_EQ(std::make_pair(first.w, first.h), std::make_pair(1024, 768));
+    EXPECT_TRUE(canvas.nextAhead(true, first)) << "asking does not make it";
+    EXPECT_EQ(canvas.heldFrames(), 0u);
+
+    // The menu's backdrop ahead is held at half size (512 x 384).
+    rt::ArtKey half;
+    canvas.adoptAhead(first, rt::ArtLoader::rasterise(first));
+    ASSERT_TRUE(canvas.nextAhead(true, half));
+    EXPECT_FALSE(canvas.nextAhead(false, half)) << "the room on screen is made";
+    EXPECT_EQ(half.sprite, &menu);
+    EXPECT_EQ(std::make_pair(half.w, half.h), std::make_pair(512, 384));
+    canvas.adoptAhead(half, rt::ArtLoader::rasterise(half));
+    EXPECT_FALSE(canvas.wantsAhead(half)) << "made at the size held";
+    canvas.takeRemade();
+
+    // The menu comes on screen: its half-size backdrop draws on, and the full
+    // size made in steps replaces it, so the next frame is drawn whole again.
+    canvas.holdArt({&menu}, {&select});
+    rt::ArtKey full = rt::artKey(menu, 0);
+    EXPECT_TRUE(canvas.wantsAhead(full));
+    EXPECT_FALSE(canvas.wantsAhead(half));
+    SDL_Surface* made = rt::ArtLoader::rasterise(full);
+    canvas.adoptAhead(full, made);
+    EXPECT_EQ(canvas.heldSize(menu, 0), std::make_pair(1024, 768));
+    EXPECT_TRUE(canvas.takeRemade());
+
+    // Made for a room that was left before it was whole: let go, and what
+    // is held stays as it is.
+    canvas.holdArt({&select}, {});
+    const std::size_t held = canvas.heldFrames();
+    canvas.adoptAhead(full, rt::ArtLoader::rasterise(full));
+    EXPECT_EQ(canvas.heldSize(menu, 0), std::make_pair(0, 0));
+    EXPECT_EQ(canvas.heldFrames(), held);
+    EXPECT_FALSE(canvas.takeRemade());
+    // Made at a size no longer held: let go too.
+    canvas.holdArt({&select}, {&menu});
+    canvas.adoptAhead(full, rt::ArtLoader::rasterise(full));
+    EXPECT_EQ(canvas.heldSize(menu, 0), std::make_pair(0, 0));
+}
+
 TEST(HeldArt, NoPictureIsMadeLargerThanTheRendererTakesAndItKeepsItsShape) {
     const rt::Sprite& party = sprite("sprIntro"); // 520 x 360
     const struct {

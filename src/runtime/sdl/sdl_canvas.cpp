@@ -245,6 +245,13 @@ void SdlCanvas::settle() {
 }
 
 bool SdlCanvas::makeOneAhead(bool soon) {
+    ArtKey key;
+    if (!nextAhead(soon, key)) return false;
+    adoptAhead(key, ArtLoader::rasterise(key));
+    return true;
+}
+
+bool SdlCanvas::nextAhead(bool soon, ArtKey& key) const {
     if (loader_ || !idleMaking_) return false;
     // The room on screen's pictures come first in the list.
     std::size_t own = 0;
@@ -253,10 +260,26 @@ bool SdlCanvas::makeOneAhead(bool soon) {
         const ArtKey& k = wanted_[i];
         const auto have = frames_.find({k.sprite, k.frame});
         if (have != frames_.end() && have->second.w == k.w && have->second.h == k.h) continue;
-        adopt(k, ArtLoader::rasterise(k));
+        key = k;
         return true;
     }
     return false;
+}
+
+bool SdlCanvas::wantsAhead(const ArtKey& key) const {
+    const auto want = wantedIndex_.find({key.sprite, key.frame});
+    if (want == wantedIndex_.end() || !(wanted_[want->second] == key)) return false;
+    const auto have = frames_.find({key.sprite, key.frame});
+    return have == frames_.end() || have->second.w != key.w || have->second.h != key.h;
+}
+
+void SdlCanvas::adoptAhead(const ArtKey& key, SDL_Surface* surface) {
+    if (!wantsAhead(key)) {
+        SDL_FreeSurface(surface);
+        return;
+    }
+    if (frames_.count({key.sprite, key.frame})) remade_ = true;
+    adopt(key, surface);
 }
 
 bool SdlCanvas::artSettled() {

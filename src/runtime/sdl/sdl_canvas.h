@@ -60,6 +60,15 @@ class SdlCanvas final : public Canvas {
     // on screen or, with `soon`, of the rooms ahead too; false when there is
     // none (or workers make them).
     bool makeOneAhead(bool soon);
+    // The picture makeOneAhead() would make next, without making it: false
+    // when there is none. A page that makes a large one in steps hands it
+    // over with adoptAhead() once it is whole.
+    bool nextAhead(bool soon, ArtKey& key) const;
+    // Takes a picture made for nextAhead() (the canvas owns it from now on);
+    // one no longer held at that size, by a room change since, is let go.
+    void adoptAhead(const ArtKey& key, SDL_Surface* surface);
+    // Whether the picture is held at that size and not made at it yet.
+    bool wantsAhead(const ArtKey& key) const;
     // Holds the frames of `now` (the room on screen) at the art scale and of
     // `soon` (the rooms it leads to) at most at the canvas's own size, and
     // lets every other picture go. Missing ones are made in the background

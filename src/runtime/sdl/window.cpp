@@ -226,8 +226,6 @@ void Window::loadArt(World& world, const ArtPlan* plan, const SoundPlan* sounds)
     // with the window is kept, not dropped by a request for nothing.
     plan_ = plan;
     sounds_ = sounds;
-    // A page has no workers: the art is made ahead in its idle time.
-    if (artThreads() == 0) canvas_->makeAheadWhenIdle();
     holdRoomArt(world);
     if (artThreads() > 0) canvas_->startArtWorkers(artThreads(), 4);
 }
@@ -250,12 +248,6 @@ void Window::holdRoomArt(World& world) {
     ArtSets sets = artFor(*plan_, world.roomDef().name);
     sets.now.push_back(&sprites().get(kReplayPaw));
     canvas_->holdArt(sets.now, sets.soon, sets.grown, sets.frames);
-}
-
-bool Window::makeAhead(World& world) {
-    if (!canvas_) return false;
-    return canvas_->makeOneAhead(false) || world.sound().mixer().makeOneHeld() ||
-           canvas_->makeOneAhead(true);
 }
 
 void Window::attachAudio(Mixer& mixer) {
