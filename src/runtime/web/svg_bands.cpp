@@ -57,9 +57,9 @@
 #define roundf SDL_roundf
 #define NSVG_EXPORT static
 #define NANOSVG_IMPLEMENTATION
-#include "nanosvg.h"
+#include <nanosvg.h>
 #define NANOSVGRAST_IMPLEMENTATION
-#include "nanosvgrast.h"
+#include <nanosvgrast.h>
 #undef free
 #undef malloc
 #undef memcpy
