@@ -2,8 +2,10 @@
 // A picture made a band of rows at a time, for a page: its one thread cannot
 // make a whole backdrop between two frames. The SVG is read once; each step
 // rasterises the next rows into the same surface, as SDL_image's reader
-// rasterises the whole (same reader, same scale), so that the finished
-// picture is the one that reader makes, to within the smoothing of an edge.
+// rasterises the whole (same reader, same scale). A band starts the reader's
+// walk down each edge afresh, so a few pixels on edges below a band's border
+// come out smoothed a little differently: on a backdrop, a few dozen colour
+// values off by at most 5 of 255.
 
 #include <SDL.h>
 
