@@ -644,6 +644,7 @@ void IniStorage::warnOnce(const std::string& what, const std::string& line) {
 
 void IniStorage::open(const std::string& fileName) {
     close();
+    ++touches_;
     Impl& m = *impl_;
     m.name = fileName;
     m.changed = false;
@@ -830,6 +831,7 @@ void IniStorage::close() {
 }
 
 void IniStorage::save() {
+    ++touches_;
     Impl& m = *impl_;
     std::string text;
     std::string reason;

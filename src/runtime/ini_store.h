@@ -51,6 +51,8 @@
 //   sections and comments the game did not write are kept.
 // - Section and key names are matched without regard to ASCII case.
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -109,7 +111,13 @@ class IniStorage {
 
     const std::filesystem::path& dir() const;
 
+    // Counts, in the whole process, the calls that may change a save folder
+    // (an open() tidies leftovers and keeps damaged copies, a save writes):
+    // while it stays the same, no folder has changed.
+    static std::uint64_t folderTouches() { return touches_.load(); }
+
   private:
+    static inline std::atomic<std::uint64_t> touches_{0};
     struct Impl;
 
     void save();

@@ -146,8 +146,10 @@ void Mixer::holdSounds(const std::vector<int>& ids) {
             s.state->store(kUnmade, std::memory_order_release);
         }
 #ifndef __EMSCRIPTEN__
-        // A page has one thread: each sound is made when it first plays.
         background_ = true;
+#endif
+        // A page has one thread: it makes these in its idle time (makeOneHeld()),
+        // and a sound played before that is made when it first plays.
         toMake_.clear();
         // What plays on from the room before, if it is not made yet, first.
         for (const Voice& v : voices_)
@@ -159,9 +161,38 @@ void Mixer::holdSounds(const std::vector<int>& ids) {
             if (sounds_[static_cast<std::size_t>(id)].state->load() == kUnmade &&
                 std::find(toMake_.begin(), toMake_.end(), id) == toMake_.end())
                 toMake_.push_back(id);
-#endif
     }
     startMaking();
+}
+
+int Mixer::nextHeld() {
+    if (background_ || !output_) return -1;
+    while (!toMake_.empty()) {
+        const int id = toMake_.front();
+        if (sounds_[static_cast<std::size_t>(id)].state->load() == kUnmade) return id;
+        toMake_.pop_front();
+    }
+    return -1;
+}
+
+bool Mixer::makeOneHeld() {
+    const int id = nextHeld();
+    if (id < 0) return false;
+    toMake_.pop_front();
+    try {
+        make(sounds_[static_cast<std::size_t>(id)]);
+    } catch (...) {
+        // Stays silent, as when it is made as it first plays.
+    }
+    return true;
+}
+
+void Mixer::skipNextHeld() {
+    if (nextHeld() >= 0) toMake_.pop_front();
+}
+
+int Mixer::lengthOf(int id) const {
+    return validId(id) ? sounds_[static_cast<std::size_t>(id)].length : 0;
 }
 
 void Mixer::prerenderInBackground() {

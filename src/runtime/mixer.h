@@ -80,6 +80,16 @@ class Mixer {
     // Unknown ids are left out. Where there are no threads (a web page) the
     // samples go all the same, and sounds are made when they first play.
     void holdSounds(const std::vector<int>& ids);
+    // Without the maker thread (a web page), with output on: makes one held
+    // sound that is not made yet, in the order the maker would; false when
+    // there is none.
+    bool makeOneHeld();
+    // The sound makeOneHeld() would make next, or -1 when there is none.
+    int nextHeld();
+    // Leaves that one to be made when it first plays.
+    void skipNextHeld();
+    // The sound's length in samples; 0 for an unknown id.
+    int lengthOf(int id) const;
     // Holds every sound, unless some were held already.
     void prerenderInBackground();
     // Whether the sound's samples are made (a render that threw never is).

@@ -12,6 +12,7 @@
 
 #include "pawplay.h"
 #include "runtime/font.h"
+#include "runtime/sdl/art_loader.h"
 #include "runtime/sdl/sdl_canvas.h"
 
 namespace {
@@ -218,6 +219,100 @@ TEST(HeldArt, WithoutWorkersAPictureIsMadeAgainWhenItsGrowthChanges) {
     canvas.growArt({});
     canvas.sprite({&party, 0, 512, 384});
     EXPECT_EQ(canvas.heldSize(party, 0), std::make_pair(780, 540));
+}
+
+// A page has no workers: it makes the held art one picture at a time in
+// its idle time, the room on screen's first, then the rooms ahead; a room
+// change keeps what was made ahead drawing until it is made at its new size.
+TEST(HeldArt, WithoutWorkersTheHeldArtIsMadeOnePictureAtATimeWhenAsked) {
+    const rt::Sprite &now = sprite("sprBackSelect"), &soon = sprite("sprBackGame1menu"),
+                     &button = sprite("sprPlayTime");
+    SoftwareCanvas sc;
+    rt::SdlCanvas& canvas = sc.canvas();
+    // Not asked to: nothing is made ahead, as before (headless screenshots).
+    canvas.holdArt({&now}, {&soon, &button});
+    EXPECT_FALSE(canvas.makeOneAhead(true));
+    EXPECT_EQ(canvas.heldFrames(), 0u);
+
+    canvas.makeAheadWhenIdle();
+    const int before = rt::ArtLoader::rasterisedCount();
+    EXPECT_TRUE(canvas.makeOneAhead(false));
+    EXPECT_EQ(canvas.heldSize(now, 0), std::make_pair(1024, 768));
+    EXPECT_FALSE(canvas.makeOneAhead(false)) << "the room on screen has one picture";
+    EXPECT_EQ(canvas.heldFrames(), 1u);
+    // The rooms ahead: the backdrop and each frame of the button, once.
+    int ahead = 0;
+    while (canvas.makeOneAhead(true) && ahead < 100) ++ahead;
+    EXPECT_EQ(ahead, 1 + button.frames);
+    EXPECT_EQ(rt::ArtLoader::rasterisedCount() - before, 2 + button.frames);
+    EXPECT_EQ(canvas.heldSize(soon, 0), std::make_pair(512, 384));
+    EXPECT_EQ(canvas.heldSize(button, 0), std::make_pair(button.width, button.height));
+
+    // The room ahead comes on screen: its half-size backdrop still draws
+    // (nothing is made on the spot) until it is made again at full size.
+    canvas.holdArt({&soon}, {&now});
+    EXPECT_EQ(canvas.heldSize(soon, 0), std::make_pair(512, 384));
+    const int drawn = rt::ArtLoader::rasterisedCount();
+    canvas.sprite({&soon, 0, 0, 0});
+    EXPECT_EQ(rt::ArtLoader::rasterisedCount(), drawn);
+    EXPECT_TRUE(canvas.makeOneAhead(false));
+    EXPECT_EQ(canvas.heldSize(soon, 0), std::make_pair(1024, 768));
+    EXPECT_FALSE(canvas.makeOneAhead(false));
+    // The room left is one step away, its full-size backdrop kept as it is.
+    EXPECT_EQ(canvas.heldSize(now, 0), std::make_pair(1024, 768));
+    EXPECT_EQ(canvas.heldSize(button, 0), std::make_pair(0, 0));
+}
+
+// A page makes a large picture over several slices between frames and
+// hands it over when it is whole; by then a room change may hold it at
+// another size, or not at all.
+TEST(HeldArt, APictureMadeAheadInStepsIsTakenOnlyWhileItIsStillWanted) {
+    const rt::Sprite &select = sprite("sprBackSelect"), &menu = sprite("sprBackGame1menu");
+    SoftwareCanvas sc;
+    rt::SdlCanvas& canvas = sc.canvas();
+    canvas.makeAheadWhenIdle();
+    canvas.holdArt({&select}, {&menu});
+    rt::ArtKey first;
+    ASSERT_TRUE(canvas.nextAhead(false, first));
+    EXPECT_EQ(first.sprite, &select);
+    EXPECT_EQ(std::make_pair(first.w, first.h), std::make_pair(1024, 768));
+    EXPECT_TRUE(canvas.nextAhead(true, first)) << "asking does not make it";
+    EXPECT_EQ(canvas.heldFrames(), 0u);
+
+    // The menu's backdrop ahead is held at half size (512 x 384).
+    rt::ArtKey half;
+    canvas.adoptAhead(first, rt::ArtLoader::rasterise(first));
+    ASSERT_TRUE(canvas.nextAhead(true, half));
+    EXPECT_FALSE(canvas.nextAhead(false, half)) << "the room on screen is made";
+    EXPECT_EQ(half.sprite, &menu);
+    EXPECT_EQ(std::make_pair(half.w, half.h), std::make_pair(512, 384));
+    canvas.adoptAhead(half, rt::ArtLoader::rasterise(half));
+    EXPECT_FALSE(canvas.wantsAhead(half)) << "made at the size held";
+    canvas.takeRemade();
+
+    // The menu comes on screen: its half-size backdrop draws on, and the full
+    // size made in steps replaces it, so the next frame is drawn whole again.
+    canvas.holdArt({&menu}, {&select});
+    rt::ArtKey full = rt::artKey(menu, 0);
+    EXPECT_TRUE(canvas.wantsAhead(full));
+    EXPECT_FALSE(canvas.wantsAhead(half));
+    SDL_Surface* made = rt::ArtLoader::rasterise(full);
+    canvas.adoptAhead(full, made);
+    EXPECT_EQ(canvas.heldSize(menu, 0), std::make_pair(1024, 768));
+    EXPECT_TRUE(canvas.takeRemade());
+
+    // Made for a room that was left before it was whole: let go, and what
+    // is held stays as it is.
+    canvas.holdArt({&select}, {});
+    const std::size_t held = canvas.heldFrames();
+    canvas.adoptAhead(full, rt::ArtLoader::rasterise(full));
+    EXPECT_EQ(canvas.heldSize(menu, 0), std::make_pair(0, 0));
+    EXPECT_EQ(canvas.heldFrames(), held);
+    EXPECT_FALSE(canvas.takeRemade());
+    // Made at a size no longer held: let go too.
+    canvas.holdArt({&select}, {&menu});
+    canvas.adoptAhead(full, rt::ArtLoader::rasterise(full));
+    EXPECT_EQ(canvas.heldSize(menu, 0), std::make_pair(0, 0));
 }
 
 TEST(HeldArt, NoPictureIsMadeLargerThanTheRendererTakesAndItKeepsItsShape) {

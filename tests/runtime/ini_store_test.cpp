@@ -6,6 +6,8 @@
 #include <cmath>
 #include <csignal>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -672,3 +674,82 @@ TEST_F(IniStorageTest, KillingTheGameMidSaveLeavesTheOldOrTheNewFile) {
 }
 
 } // namespace
+
+namespace {
+
+// Every name in the folder with its bytes: what a page copies to the browser's storage.
+std::string folderState(const fs::path& dir) {
+    std::string s;
+    if (!fs::exists(dir)) return s;
+    for (const std::string& name : listDir(dir)) s += name + '\n' + readFile(dir / name) + '\n';
+    return s;
+}
+
+} // namespace
+
+// A web page copies the save folder to the browser's storage only after the
+// folder-touch count has moved: a call that changes the folder without
+// moving it would lose that save when the page closes.
+TEST_F(IniStorageTest, EveryCallThatChangesTheFolderMovesTheTouchCount) {
+    fs::create_directories(saves_);
+    auto store = std::make_unique<rt::IniStorage>(saves_);
+    const bool game = true, hand = false; // who changes the folder
+    const struct {
+        const char* what;
+        bool byGame;
+        std::function<void()> act;
+        bool changes; // the folder, as the game's rules have it
+    } steps[] = {
+        {"opening a file not yet saved", game, [&] { store->open("game.ini"); }, false},
+        {"reading", game, [&] { store->read("scoring", "highscore", 0); }, false},
+        {"a write is saved when the file closes", game,
+         [&] { store->write("scoring", "highscore", 50); }, false},
+        {"opening another file saves it", game, [&] { store->open("level.ini"); }, true},
+        {"writing and reading the file open", game,
+         [&] {
+             store->write("lvl", "lvl3", 1);
+             store->read("lvl", "lvl3", 0);
+         },
+         false},
+        {"opening a file closes and saves the one open", game, [&] { store->open("game.ini"); },
+         true},
+        {"a game killed mid-save left a temporary file", hand,
+         [&] { writeFile(saves_ / ".game.ini.tmp-abc123", "[scor"); }, true},
+        {"opening the file leaves it", game,
+         [&] {
+             store->recheckDisk();
+             store->open("game.ini");
+         },
+         false},
+        {"its next save tidies it away", game,
+         [&] {
+             store->write("scoring", "highscore", 60);
+             store->close();
+         },
+         true},
+        {"a damaged file", hand,
+         [&] { writeFile(saves_ / "level.ini", "[lvl]\nlvl3 = 1\n\x1b[2J\n"); }, true},
+        {"opening keeps it aside", game,
+         [&] {
+             store->recheckDisk();
+             store->open("level.ini");
+         },
+         true},
+        {"closing the game saves what is open", game,
+         [&] {
+             store->write("lvl", "lvl4", 1);
+             store.reset();
+         },
+         true},
+    };
+    for (const auto& step : steps) {
+        const std::string before = folderState(saves_);
+        const std::uint64_t touches = rt::IniStorage::folderTouches();
+        step.act();
+        const bool changed = folderState(saves_) != before;
+        EXPECT_EQ(changed, step.changes) << step.what;
+        if (changed && step.byGame) {
+            EXPECT_NE(rt::IniStorage::folderTouches(), touches) << step.what;
+        }
+    }
+}

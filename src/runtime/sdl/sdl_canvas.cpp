@@ -230,6 +230,9 @@ void SdlCanvas::settle() {
         }
         if (released) trimMemory();
     }
+    // Made ahead in idle time: every picture held keeps drawing, at whatever
+    // size it has, until makeOneAhead() makes it again.
+    if (!loader_ && idleMaking_) return;
     // Without workers nothing is made ahead: a picture of another size is
     // let go, and made again at the size wanted when it is next drawn.
     if (!loader_) {
@@ -255,6 +258,44 @@ void SdlCanvas::settle() {
             missing.push_back(k);
     }
     loader_->request(missing);
+}
+
+bool SdlCanvas::makeOneAhead(bool soon) {
+    ArtKey key;
+    if (!nextAhead(soon, key)) return false;
+    adoptAhead(key, ArtLoader::rasterise(key));
+    return true;
+}
+
+bool SdlCanvas::nextAhead(bool soon, ArtKey& key) const {
+    if (loader_ || !idleMaking_) return false;
+    // The room on screen's pictures come first in the list.
+    std::size_t own = 0;
+    for (const Sprite* s : now_) own += heldFramesOf(*s).size();
+    for (std::size_t i = 0; i < wanted_.size() && (soon || i < own); ++i) {
+        const ArtKey& k = wanted_[i];
+        const auto have = frames_.find({k.sprite, k.frame});
+        if (have != frames_.end() && have->second.w == k.w && have->second.h == k.h) continue;
+        key = k;
+        return true;
+    }
+    return false;
+}
+
+bool SdlCanvas::wantsAhead(const ArtKey& key) const {
+    const auto want = wantedIndex_.find({key.sprite, key.frame});
+    if (want == wantedIndex_.end() || !(wanted_[want->second] == key)) return false;
+    const auto have = frames_.find({key.sprite, key.frame});
+    return have == frames_.end() || have->second.w != key.w || have->second.h != key.h;
+}
+
+void SdlCanvas::adoptAhead(const ArtKey& key, SDL_Surface* surface) {
+    if (!wantsAhead(key)) {
+        SDL_FreeSurface(surface);
+        return;
+    }
+    if (frames_.count({key.sprite, key.frame})) remade_ = true;
+    adopt(key, surface);
 }
 
 bool SdlCanvas::artSettled() {

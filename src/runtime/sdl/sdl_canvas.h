@@ -51,6 +51,24 @@ class SdlCanvas final : public Canvas {
     // Takes workers started before the canvas, with what they were asked
     // for; startArtWorkers() then keeps them.
     void useArtWorkers(std::unique_ptr<ArtLoader> loader);
+    // Without workers (a page has one thread): held pictures are made one at
+    // a time by makeOneAhead(), called in the idle time between frames, the
+    // room on screen first, then the rooms ahead. A picture held at another
+    // size keeps drawing until it is made again.
+    void makeAheadWhenIdle() { idleMaking_ = true; }
+    // Makes one held picture that is missing or of another size, of the room
+    // on screen or, with `soon`, of the rooms ahead too; false when there is
+    // none (or workers make them).
+    bool makeOneAhead(bool soon);
+    // The picture makeOneAhead() would make next, without making it: false
+    // when there is none. A page that makes a large one in steps hands it
+    // over with adoptAhead() once it is whole.
+    bool nextAhead(bool soon, ArtKey& key) const;
+    // Takes a picture made for nextAhead() (the canvas owns it from now on);
+    // one no longer held at that size, by a room change since, is let go.
+    void adoptAhead(const ArtKey& key, SDL_Surface* surface);
+    // Whether the picture is held at that size and not made at it yet.
+    bool wantsAhead(const ArtKey& key) const;
     // Holds the frames of `now` (the room on screen) at the art scale and of
     // `soon` (the rooms it leads to) at most at the canvas's own size, and
     // lets every other picture go. Missing ones are made in the background
@@ -134,6 +152,7 @@ class SdlCanvas final : public Canvas {
 
     SDL_Renderer* renderer_;
     std::unique_ptr<ArtLoader> loader_;
+    bool idleMaking_ = false;
     int texturesPerFrame_ = 0;
     double artScale_ = 1;
     int largestTexture_ = 0; // the renderer's largest texture side; 0: no limit

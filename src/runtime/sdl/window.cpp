@@ -234,9 +234,18 @@ void Window::loadArt(World& world, const ArtPlan* plan, const SoundPlan* sounds)
 
 void Window::holdRoomArt(World& world) {
     heldRoom_ = world.room();
-    if (sounds_)
-        world.sound().mixer().holdSounds(
-            soundsFor(*sounds_, world.roomDef().name, world.sound().mixer()));
+    if (sounds_) {
+        Mixer& mixer = world.sound().mixer();
+        std::vector<int> ids = soundsFor(*sounds_, world.roomDef().name, mixer);
+        // A page makes its sounds ahead itself, one at a time between frames:
+        // those of the rooms one step away too, so that a room change finds
+        // them made.
+        if (artThreads() == 0 && plan_)
+            if (const RoomArt* here = findRoomArt(*plan_, world.roomDef().name))
+                for (const char* next : here->leadsTo)
+                    for (const int id : soundsFor(*sounds_, next, mixer)) ids.push_back(id);
+        mixer.holdSounds(ids);
+    }
     if (!plan_) return;
     ArtSets sets = artFor(*plan_, world.roomDef().name);
     sets.now.push_back(&sprites().get(kReplayPaw));

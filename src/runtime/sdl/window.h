@@ -55,6 +55,9 @@ class Window {
     // With a sound plan, the mixer makes the sounds of the room on screen
     // (off the game's thread) and lets the others go at each room change.
     void loadArt(World& world, const ArtPlan* plan = nullptr, const SoundPlan* sounds = nullptr);
+    // The canvas the window draws with; null until open() made it. A page
+    // (no worker threads) makes its held art ahead through it.
+    SdlCanvas* canvas() const { return canvas_.get(); }
     // Handles pending events; returns false when the window was closed.
     bool pump(const std::function<void(const RawEvent&)>& deliver);
     void drawFrame(World& world); // records the game's frame

@@ -10,6 +10,7 @@
 #include <SDL.h>
 #include <emscripten.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -23,11 +24,15 @@
 
 #include "runtime/engine.h"
 #include "runtime/headless/input_script.h"
+#include "runtime/idle_costs.h"
+#include "runtime/ini_store.h"
+#include "runtime/mixer.h"
 #include "runtime/numbers.h"
 #include "runtime/quote.h"
 #include "runtime/sdl/sdl_canvas.h"
 #include "runtime/sdl/window.h"
 #include "runtime/settings.h"
+#include "runtime/web/svg_bands.h"
 #include "runtime/world.h"
 
 // web/library.js: brings in the helpers that SDL's JavaScript calls.
@@ -49,6 +54,31 @@ constexpr auto kFastBudget = std::chrono::milliseconds(12);
 // pace, each due a tick after the one before.
 constexpr auto kEarly = std::chrono::milliseconds(4);
 
+// Between frames the page makes the art and the sounds of the room on screen
+// and of the rooms one step away, so that a room change finds them made: a
+// piece at a time, each started only when what it is expected to take fits in
+// the time left before the next frame may be stepped (see IdleCosts). A
+// picture too large for any such slice (a backdrop at full size) is made a
+// band of rows at a time, and turned into a texture in a slice of its own. The
+// first guesses, in milliseconds per pixel and per sample, are learnt over as
+// pieces are timed.
+constexpr double kPictureGuess = 4e-5;
+constexpr double kSoundGuess = 1e-4;
+constexpr double kUploadGuess = 1e-5;
+// The most time a slice between two frames at 30 a second is counted on to
+// leave: a piece expected to take longer is made in bands, or (a sound)
+// when it first plays.
+constexpr double kLongestSliceMs = 18;
+// A band has at least this many rows; reading a picture's SVG for its bands
+// waits for a slice this long.
+constexpr int kFewestBandRows = 8;
+constexpr double kReadingSliceMs = 8;
+
+struct Ahead {
+    rt::IdleCosts costs{{kPictureGuess, kPictureGuess, kSoundGuess, kUploadGuess}};
+    std::unique_ptr<rt::SvgBands> bands;
+};
+
 struct Run {
     rt::GameDefinition game;
     // The logic of the frames that were not drawn (a fast run's), for the
@@ -67,7 +97,13 @@ struct Run {
     long framesRun = 0;
     Clock::time_point due;
     bool first = true;
-    std::string saves; // what the save folder held after the last frame
+    bool ended = false;       // finished, or stopped by an error
+    bool aheadQueued = false; // makeAheadLater() is to run
+    std::string saves;        // what the save folder held after the last frame
+    // The game's save calls counted when the folder was last looked at: the
+    // folder is read again only after one.
+    std::uint64_t touchesSeen = ~std::uint64_t{0};
+    Ahead ahead;
 };
 
 int fail(const std::string& message) {
@@ -108,6 +144,8 @@ std::string saveState() {
 
 // Hands the save folder to the page for the browser's storage when a save changed it.
 void storeSaves(Run& run) {
+    if (rt::IniStorage::folderTouches() == run.touchesSeen) return;
+    run.touchesSeen = rt::IniStorage::folderTouches();
     if (std::string saves = saveState(); saves != run.saves) {
         run.saves = std::move(saves);
         EM_ASM({
@@ -117,6 +155,7 @@ void storeSaves(Run& run) {
 }
 
 void finish(Run& run) {
+    run.ended = true;
     run.session->traceEnd();
     std::fflush(stdout);
     emscripten_cancel_main_loop();
@@ -140,6 +179,112 @@ void stepOnce(Run& run, bool last) {
     }
     world.endFrame();
     ++run.framesRun;
+}
+
+double msUntil(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(t - Clock::now()).count();
+}
+
+// One held picture: whole when it fits in the time left, else in bands when
+// it is too large for any slice. False when it waits for a longer slice.
+bool makePicture(Run& run, rt::SdlCanvas& canvas, const rt::ArtKey& key, double leftMs) {
+    Ahead& a = run.ahead;
+    const double pixels = double(key.w) * key.h;
+    if (a.costs.fits(rt::IdleCosts::Picture, pixels, leftMs)) {
+        const auto start = Clock::now();
+        canvas.adoptAhead(key, rt::ArtLoader::rasterise(key));
+        a.costs.timed(rt::IdleCosts::Picture, pixels, -msUntil(start));
+        return true;
+    }
+    if (a.costs.fits(rt::IdleCosts::Picture, pixels, kLongestSliceMs) || leftMs < kReadingSliceMs)
+        return false;
+    a.bands = std::make_unique<rt::SvgBands>(key);
+    return true;
+}
+
+// The next frame may be stepped from kEarly before it is due: the work stops
+// this much short of that, the time the browser takes to start the animation
+// frame after a long task.
+constexpr auto kAheadStop = std::chrono::milliseconds(3);
+
+void makeAhead(Run& run) {
+    rt::SdlCanvas* canvas = run.window.canvas();
+    if (!canvas) return;
+    Ahead& a = run.ahead;
+    rt::Mixer& mixer = run.session->mixer();
+    const auto until = run.due - kEarly - kAheadStop;
+    for (;;) {
+        const double left = msUntil(until);
+        if (left <= rt::IdleCosts::kSpareMs) return;
+        if (a.bands) {
+            // Given up when a room change no longer holds it at that size.
+            if (!canvas->wantsAhead(a.bands->key())) {
+                a.bands.reset();
+                continue;
+            }
+            const int width = std::max(a.bands->width(), 1);
+            // Whole: it becomes a texture (a copy to the graphics card) as a
+            // piece of its own.
+            if (a.bands->rowsLeft() == 0) {
+                const double pixels = double(width) * (a.bands->key().h);
+                if (!a.costs.fits(rt::IdleCosts::Upload, pixels, left)) return;
+                const auto start = Clock::now();
+                canvas->adoptAhead(a.bands->key(), a.bands->take());
+                a.costs.timed(rt::IdleCosts::Upload, pixels, -msUntil(start));
+                a.bands.reset();
+                continue;
+            }
+            const int rows =
+                std::min(a.bands->rowsLeft(),
+                         static_cast<int>(a.costs.unitsThatFit(rt::IdleCosts::Band, left) / width));
+            if (rows < std::min(kFewestBandRows, a.bands->rowsLeft())) return;
+            const auto start = Clock::now();
+            a.bands->step(rows);
+            a.costs.timed(rt::IdleCosts::Band, double(rows) * width, -msUntil(start));
+            continue;
+        }
+        // The room on screen's pictures, its sounds and those of the rooms
+        // ahead, then the pictures of the rooms ahead.
+        rt::ArtKey key;
+        if (canvas->nextAhead(false, key)) {
+            if (!makePicture(run, *canvas, key, left)) return;
+            continue;
+        }
+        if (const int id = mixer.nextHeld(); id >= 0) {
+            const double samples = mixer.lengthOf(id);
+            if (a.costs.fits(rt::IdleCosts::Sound, samples, left)) {
+                const auto start = Clock::now();
+                mixer.makeOneHeld();
+                a.costs.timed(rt::IdleCosts::Sound, samples, -msUntil(start));
+            } else if (!a.costs.fits(rt::IdleCosts::Sound, samples, kLongestSliceMs)) {
+                mixer.skipNextHeld();
+            } else {
+                return;
+            }
+            continue;
+        }
+        if (canvas->nextAhead(true, key)) {
+            if (!makePicture(run, *canvas, key, left)) return;
+            continue;
+        }
+        return;
+    }
+}
+
+// Work between frames after a frame that was stepped waits for a task of
+// its own: the browser takes the frame's picture only once the animation
+// frame's callback returns.
+void makeAheadLater(void* arg) {
+    Run& run = *static_cast<Run*>(arg);
+    run.aheadQueued = false;
+    if (run.ended) return;
+    try {
+        makeAhead(run);
+    } catch (const std::exception& e) {
+        run.ended = true;
+        emscripten_cancel_main_loop();
+        fail(rt::oneLine(e.what()));
+    }
 }
 
 void frame(void* arg) {
@@ -200,7 +345,15 @@ void frame(void* arg) {
             if (Module.pawplayFirstFrame) Module.pawplayFirstFrame();
         });
     }
-    if (limited && run.framesRun >= run.frames) finish(run);
+    if (limited && run.framesRun >= run.frames) {
+        finish(run);
+        return;
+    }
+    if (!run.fast && steps == 0) makeAhead(run);
+    if (!run.fast && steps > 0 && !run.aheadQueued) {
+        run.aheadQueued = true;
+        emscripten_async_call(makeAheadLater, &run, 0);
+    }
 }
 
 // A game that cannot go on (art or a font that cannot be made) says why,
@@ -209,6 +362,7 @@ void frameOrStop(void* arg) {
     try {
         frame(arg);
     } catch (const std::exception& e) {
+        static_cast<Run*>(arg)->ended = true;
         emscripten_cancel_main_loop();
         fail(rt::oneLine(e.what()));
     }
@@ -289,7 +443,10 @@ int runPage(const GameDefinition& game, int argc, char** argv) {
     run->saves = saveState();
     world.start(startRoom);
     storeSaves(*run);
-    run->window.loadArt(world, run->game.art);
+    // Played at the room speed, the art is made ahead between frames; a fast
+    // run has no time between frames, and makes each picture as it is drawn.
+    if (!fast) run->window.canvas()->makeAheadWhenIdle();
+    run->window.loadArt(world, run->game.art, run->game.sounds);
     run->due = Clock::now();
     // Runs for as long as the page is open: the run is never freed.
     emscripten_set_main_loop_arg(frameOrStop, run.release(), 0, false);
