@@ -48,6 +48,7 @@ template <int N> void closeQuestion(rt::World& world) {
 }
 
 void drawNumber(rt::Instance& in, double value, rt::Color col) {
+    if (!in.world().textSeen()) return;
     in.world().drawText(font1, scoreText(value), in.x, in.y, col, rt::HAlign::Center,
                         rt::VAlign::Top);
 }

@@ -52,6 +52,7 @@ void lossTest(rt::Instance& controller) {
 }
 
 void drawHud(rt::World& w, double wave) {
+    if (!w.textSeen()) return;
     const objGame4Control* house = w.first<objGame4Control>();
     const double half = w.roomDef().width / 2.0;
     drawHudText(w, font0, "Wave : " + scoreText(wave), half + 280, 8, rt::kWhite, rt::HAlign::Left,
