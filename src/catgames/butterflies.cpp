@@ -70,7 +70,7 @@ void objController::onDraw() {
     drawHudText(world(), font0, "Lives : ", 50, 20, rt::kWhite, rt::HAlign::Left, rt::VAlign::Top);
     // The icons' row is laid out by their top-left corners, so that the first
     // cat sits after the label rather than on it, whatever the icon's origin.
-    const rt::Sprite& icon = rt::sprites().get("sprLivesCat");
+    static const rt::Sprite& icon = rt::sprites().get("sprLivesCat");
     for (int i = 0; i < g.lives; ++i)
         world().drawSprite(icon, imageIndex, 130 + i * icon.width + icon.originX,
                            35 + icon.originY);
