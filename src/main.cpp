@@ -187,7 +187,8 @@ int main(int argc, char** argv) {
     std::string frames, seed, positions, scale;
     std::vector<std::string> shots;
     app.add_flag("--headless", opt.headless, "run without a window (needs --frames)");
-    app.add_option("--frames", frames, "stop after N frames")->type_name("N");
+    const CLI::Option* framesGiven =
+        app.add_option("--frames", frames, "stop after N frames")->type_name("N");
     app.add_option("--room", opt.room, "start in this room (listed below) instead of the intro")
         ->type_name("NAME");
     app.add_option("--save-dir", opt.saveDir, "folder of game.ini and level.ini (below)")
@@ -229,8 +230,9 @@ int main(int argc, char** argv) {
         return usageError(rt::oneLine(e.what()) + " (see pawplay --help)");
     }
 
-    // Every number the user gave goes through the one checked reader.
-    if (!frames.empty() && !rt::readWhole(frames, opt.frames, 0))
+    // Every number the user gave goes through the one checked reader; an
+    // empty count is refused, or a window asked to stop would never stop.
+    if (framesGiven->count() > 0 && !rt::readWhole(frames, opt.frames, 0))
         return usageError(refusedNumber("--frames", frames));
     // An empty seed is refused too: a run that was asked for a seed must not
     // quietly draw a fresh one.

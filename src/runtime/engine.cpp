@@ -112,9 +112,12 @@ class SlowFrames {
     // A frame longer than this misses the next one's turn at 30 frames a second.
     static constexpr double kLongMs = 40;
 
-    void count(Clock::duration took, const World& world) {
+    // A frame that wrote a screenshot is shown but not timed: the writing is
+    // the tester's wait, not the player's.
+    void count(Clock::duration took, const World& world, bool timed) {
         const double ms = std::chrono::duration<double, std::milli>(took).count();
         ++shown_;
+        if (!timed) return;
         if (ms > kLongMs) ++long_;
         if (ms > slowestMs_) {
             slowestMs_ = ms;
@@ -358,6 +361,7 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
             recordEvent(world.frame() + 1, e);
         }))) {
             int steps = 0;
+            bool shotTaken = false;
             const auto now = Clock::now();
             while (now >= due && steps < 4) {
                 for (const ScriptEvent* e; (e = script.peek()) && e->frame <= world.frame() + 1;
@@ -376,7 +380,10 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
                                   shot != shots.end();
                 if (last) {
                     window.drawFrame(world);
-                    if (shot != shots.end()) window.shootNextFrame(shot->second);
+                    if (shot != shots.end()) {
+                        window.shootNextFrame(shot->second);
+                        shotTaken = true;
+                    }
                     std::vector<std::pair<double, double>> paws;
                     for (const auto& p : replayed)
                         if (p) paws.push_back(*p);
@@ -398,7 +405,7 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
                 due = Clock::now();
             if (steps > 0) {
                 window.present(); // only a frame that was stepped
-                slowest.count(Clock::now() - frameStart, world);
+                slowest.count(Clock::now() - frameStart, world, !shotTaken);
             }
             if (first && steps > 0) {
                 firstFrameMs =

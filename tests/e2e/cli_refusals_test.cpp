@@ -103,6 +103,7 @@ TEST(CliRefusals, AWrongCommandLineGetsOneShortSafeLineAndStatusTwo) {
         {"seed not whole", {"--headless", "--frames", "2", "--seed", "1.5"}, "--seed"},
         {"seed empty", {"--headless", "--frames", "2", "--seed", ""}, "--seed"},
         {"headless without frames", {"--headless"}, "--frames"},
+        {"frames empty in a window", {"--frames", ""}, "--frames"},
         {"escape codes in a room",
          {"--headless", "--frames", "2", "--room", "rm" + escape},
          "\\x1b"},

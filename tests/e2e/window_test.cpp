@@ -110,6 +110,26 @@ TEST(InAWindow, StatsNameTheRendererAndWhyWithoutAGraphicsCardSoftwareIsChosen) 
     }
 }
 
+// Writing a screenshot (a PNG of the whole canvas) is the slowest thing a
+// window frame can do; it is the tester's wait, so --stats leaves it out of
+// the frames it times.
+TEST(InAWindow, StatsTimeNoFrameThatWroteAScreenshot) {
+    if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    TempDir dir;
+    const int status = inWindow(std::string(PAWPLAY_BINARY) +
+                                    " --room rmSelect --frames 40 --save-dir save --stats"
+                                    " --screenshot 20:a.png --screenshot 30:b.png",
+                                dir);
+    const std::string err = slurp(dir.path() / "err.txt");
+    ASSERT_EQ(status, 0) << err;
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "a.png")) << err;
+    const auto at = err.find("stats: frames shown ");
+    ASSERT_NE(at, std::string::npos) << err;
+    const std::string line = err.substr(at, err.find('\n', at) - at);
+    EXPECT_EQ(line.find("(frame 20,"), std::string::npos) << line;
+    EXPECT_EQ(line.find("(frame 30,"), std::string::npos) << line;
+}
+
 // Closing the game (as the window manager or a terminal's kill asks it to) ends it with status
 // 0, under the sanitizers too: no leak of ours, and the system's own are known.
 TEST(InAWindow, ClosedWindowExitsCleanly) {

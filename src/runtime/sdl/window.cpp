@@ -418,7 +418,8 @@ void Window::present() {
     const bool wholeScale = targetW_ % kCanvasWidth == 0 && targetH_ % kCanvasHeight == 0;
     frames_->patchOnlyCopies(wholeFrames_ || !wholeScale);
     const bool changed = frames_->draw(*canvas_);
-    if (!shots_.empty()) writeShots();
+    const bool shot = !shots_.empty();
+    if (shot) writeShots();
     SDL_SetRenderTarget(renderer_, nullptr);
     if (!changed && !presentAgain_) return;
     presentAgain_ = false;
@@ -431,7 +432,8 @@ void Window::present() {
     const auto now = std::chrono::steady_clock::now();
     if (r.readyMs < 0 && canvas_->artSettled())
         r.readyMs = std::chrono::duration<double, std::milli>(now - r.entered).count();
-    if (r.frames >= kTimedFrames) return;
+    // A frame that wrote a screenshot waited for the tester, not the player.
+    if (r.frames >= kTimedFrames || shot) return;
     const double ms = std::chrono::duration<double, std::milli>(now - drawStart_).count();
     if (r.frames++ == 0) r.firstMs = ms;
     r.longestMs = std::max(r.longestMs, ms);
