@@ -146,8 +146,11 @@ for (const [room, what, paws, saves] of rooms) {
   const w = Math.min(...perFrame), n = (Math.min(...nat2) - Math.min(...nat1)) / frames;
   const each = perFrame.map((t, i) => t / nat[i]).sort((a, b) => a - b);
   const away = elsewhere(room, frames, paws, saves);
-  console.log(`frame logic ${room.padEnd(11)} ${what.padEnd(15)}: browser ${us(w)}, native ${us(n)}, ratio ${(w / n).toFixed(2)}` +
-    `  (single runs ${each.map((r) => r.toFixed(2)).join(" ")}; ${(100 * away / frames).toFixed(1)} % of the frames elsewhere)`);
+  // The median of the single runs' ratios, each of a browser run and the
+  // native runs beside it in time, moves least when the machine is busy.
+  console.log(`frame logic ${room.padEnd(11)} ${what.padEnd(15)}: browser ${us(w)}, native ${us(n)}, ratio ${(w / n).toFixed(2)},` +
+    ` median ${median(each).toFixed(2)}  (single runs ${each.map((r) => r.toFixed(2)).join(" ")};` +
+    ` ${(100 * away / frames).toFixed(1)} % of the frames elsewhere)`);
 }
 fs.rmSync(work, { recursive: true, force: true });
 
