@@ -28,14 +28,6 @@ BoxGrid::BoxGrid(int slot, double cell, double width, double height)
       cells_(static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_)),
       occupied_((cells_.size() + 63) / 64, 0) {}
 
-std::uint64_t BoxGrid::serialOf(const Instance& in) {
-    return in.serial_;
-}
-
-int BoxGrid::gridSlotOf(const Instance& in) const {
-    return in.gridSlot_[slot_];
-}
-
 const BoxGrid::Slot* BoxGrid::firstFrom(const std::vector<Slot>& slots, std::uint64_t serial) {
     const Slot* begin = slots.data();
     const Slot* end = begin + slots.size();
@@ -44,11 +36,84 @@ const BoxGrid::Slot* BoxGrid::firstFrom(const std::vector<Slot>& slots, std::uin
                             [](const Slot& s, std::uint64_t v) { return s.serial < v; });
 }
 
+BoxGrid::Slot* BoxGrid::mergeRuns(const Slot* a, const Slot* aEnd, const Slot* b, const Slot* bEnd,
+                                  Slot* out) {
+    // Which list comes next follows no pattern: chosen without a branch.
+    while (a != aEnd && b != bEnd) {
+        const std::uint64_t sa = a->serial, sb = b->serial;
+        *out++ = *(sa <= sb ? a : b);
+        a += sa <= sb;
+        b += sb <= sa;
+    }
+    out = std::copy(a, aEnd, out);
+    return std::copy(b, bEnd, out);
+}
+
+void BoxGrid::members(const Cells& c, std::uint64_t fromSerial, std::vector<Member>& out) {
+    constexpr int kMerged = 4;
+    const Slot* at[kMerged];
+    const Slot* end[kMerged];
+    int lists = 0;
+    for (int cy = c.y0; cy <= c.y1; ++cy) {
+        for (int cx = c.x0; cx <= c.x1; ++cx) {
+            const auto cell = static_cast<std::size_t>(cy * cols_ + cx);
+            if (!occupied(cell)) continue;
+            const std::vector<Slot>& slots = cells_[cell];
+            const Slot* first = firstFrom(slots, fromSerial);
+            if (first == slots.data() + slots.size()) continue;
+            if (lists == kMerged) return membersBySorting(c, fromSerial, out);
+            at[lists] = first;
+            end[lists] = slots.data() + slots.size();
+            ++lists;
+        }
+    }
+    // A box in several cells is in each of their lists: it comes once.
+    auto merge = [](std::vector<Slot>& into, const Slot* a, const Slot* aEnd, const Slot* b,
+                    const Slot* bEnd) {
+        into.resize(static_cast<std::size_t>((aEnd - a) + (bEnd - b)));
+        into.resize(
+            static_cast<std::size_t>(mergeRuns(a, aEnd, b, bEnd, into.data()) - into.data()));
+    };
+    switch (lists) {
+    case 0:
+        out.clear();
+        return;
+    case 1:
+        out.assign(at[0], end[0]);
+        return;
+    case 2:
+        merge(out, at[0], end[0], at[1], end[1]);
+        return;
+    default: {
+        std::vector<Slot>& first = runs_[0];
+        merge(first, at[0], end[0], at[1], end[1]);
+        const Slot* second = at[2];
+        const Slot* secondEnd = end[2];
+        if (lists == 4) {
+            merge(runs_[1], at[2], end[2], at[3], end[3]);
+            second = runs_[1].data();
+            secondEnd = second + runs_[1].size();
+        }
+        merge(out, first.data(), first.data() + first.size(), second, secondEnd);
+        return;
+    }
+    }
+}
+
+void BoxGrid::membersBySorting(const Cells& c, std::uint64_t fromSerial, std::vector<Member>& out) {
+    out.clear();
+    query(c, [&](Instance& in, int id) {
+        if (in.serial_ >= fromSerial) out.push_back({&in, in.serial_, id});
+    });
+    std::sort(out.begin(), out.end(),
+              [](const Slot& a, const Slot& b) { return a.serial < b.serial; });
+}
+
 // Links the entry into the cells of `c` that `except` does not hold.
 void BoxGrid::link(int id, const Cells& c, const Cells& except) {
     const Entry& e = entries_[static_cast<std::size_t>(id)];
-    if (c.meets(watched_)) entrants_.push_back(e.who);
-    const Slot slot{e.who->serial_, id};
+    const Slot slot{e.who, e.who->serial_, id};
+    if (c.meets(watched_)) entrants_.push_back(slot);
     for (int cy = c.y0; cy <= c.y1; ++cy)
         for (int cx = c.x0; cx <= c.x1; ++cx) {
             if (except.holds(cx, cy)) continue;
@@ -84,9 +149,11 @@ void BoxGrid::place(Instance& in) {
         remove(in);
         return;
     }
-    const Cells cells = cellsOf(in.box());
+    const Rect& box = in.box();
+    const Cells cells = cellsOf(box);
     int& id = in.gridSlot_[slot_];
     if (id >= 0) {
+        boxes_[static_cast<std::size_t>(id)] = box;
         Entry& e = entries_[static_cast<std::size_t>(id)];
         if (e.cells == cells) return;
         // A small move leaves most of its cells as they were.
@@ -102,7 +169,9 @@ void BoxGrid::place(Instance& in) {
     } else {
         id = static_cast<int>(entries_.size());
         entries_.emplace_back();
+        boxes_.emplace_back();
     }
+    boxes_[static_cast<std::size_t>(id)] = box;
     Entry& e = entries_[static_cast<std::size_t>(id)];
     e.who = &in;
     e.cells = cells;
@@ -115,6 +184,7 @@ void BoxGrid::remove(Instance& in) {
     unlink(id, entries_[static_cast<std::size_t>(id)].cells, Cells{});
     entries_[static_cast<std::size_t>(id)].who = nullptr;
     free_.push_back(id);
+    ++freed_;
     id = -1;
 }
 

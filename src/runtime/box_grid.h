@@ -2,10 +2,13 @@
 // A uniform grid of instances' collision boxes: the broad phase of the
 // collision pass and of the place tests. A query visits the instances whose
 // cells meet the asked box, so a test costs what the nearby instances cost,
-// not every instance of the room. It only narrows the search: the callers
-// still test each box they are given, so the grid never changes an answer.
+// not every instance of the room. It only narrows the search: each box it
+// names is still tested as it stands, so the grid never changes an answer.
+// It keeps every instance's box beside its entry, where a test reads it
+// without touching the instance.
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -49,62 +52,29 @@ class BoxGrid {
     }
 
     // Calls f(Instance&) once for each instance in a cell that `r` meets.
-    template <class F> void query(const Rect& r, F&& f) { query(cellsOf(r), std::forward<F>(f)); }
+    template <class F> void query(const Rect& r, F&& f) {
+        query(cellsOf(r), [&](Instance& in, int) { f(in); });
+    }
+
+    // An instance as the grid holds it: enough to order it and to find the
+    // box the grid keeps for it without reading the instance.
+    struct Member {
+        Instance* who;
+        std::uint64_t serial;
+        int id;
+    };
 
     // Calls f(Instance&) once for each instance in the cells `c` made from
-    // `fromSerial` on, in the order they were made. Each cell keeps its
+    // `fromSerial` on, in the order they were made.
+    template <class F> void queryInOrder(const Cells& c, std::uint64_t fromSerial, F&& f) {
+        std::vector<Member> found;
+        members(c, fromSerial, found);
+        for (const Member& m : found) f(*m.who);
+    }
+    // The same into `out`, in place of what it held. Each cell keeps its
     // instances in that order, so a box within a few cells merges them
     // without sorting.
-    template <class F> void queryInOrder(const Cells& c, std::uint64_t fromSerial, F&& f) {
-        constexpr int kMerged = 4;
-        const Slot* at[kMerged];
-        const Slot* end[kMerged];
-        int lists = 0;
-        for (int cy = c.y0; cy <= c.y1; ++cy) {
-            for (int cx = c.x0; cx <= c.x1; ++cx) {
-                const auto cell = static_cast<std::size_t>(cy * cols_ + cx);
-                if (!occupied(cell)) continue;
-                const std::vector<Slot>& slots = cells_[cell];
-                const Slot* first = firstFrom(slots, fromSerial);
-                if (first == slots.data() + slots.size()) continue;
-                if (lists == kMerged) return queryBySorting(c, fromSerial, f);
-                at[lists] = first;
-                end[lists] = slots.data() + slots.size();
-                ++lists;
-            }
-        }
-        auto visit = [&](const Slot& slot) { f(*entries_[static_cast<std::size_t>(slot.id)].who); };
-        if (lists == 1) {
-            for (const Slot* p = at[0]; p != end[0]; ++p) visit(*p);
-            return;
-        }
-        // A box in several cells is in each of their lists: it comes once.
-        if (lists == 2) {
-            const Slot *a = at[0], *b = at[1];
-            while (a != end[0] && b != end[1]) {
-                if (a->serial < b->serial) {
-                    visit(*a++);
-                } else {
-                    if (a->serial == b->serial) ++a;
-                    visit(*b++);
-                }
-            }
-            for (; a != end[0]; ++a) visit(*a);
-            for (; b != end[1]; ++b) visit(*b);
-            return;
-        }
-        std::uint64_t last = 0;
-        for (;;) {
-            int best = -1;
-            for (int i = 0; i < lists; ++i)
-                if (at[i] != end[i] && (best < 0 || at[i]->serial < at[best]->serial)) best = i;
-            if (best < 0) return;
-            const Slot& slot = *at[best]++;
-            if (slot.serial == last) continue;
-            last = slot.serial;
-            visit(slot);
-        }
-    }
+    void members(const Cells& c, std::uint64_t fromSerial, std::vector<Member>& out);
 
     // Whether any instance is in the cells.
     bool anyIn(const Cells& c) const {
@@ -122,7 +92,7 @@ class BoxGrid {
         return false;
     }
 
-    // Calls f(Instance&) once for each instance in a cell of `c` outside `known`.
+    // Calls f(const Member&) once for each instance in a cell of `c` outside `known`.
     template <class F> void queryOutside(const Cells& c, const Cells& known, F&& f) {
         ++stamp_;
         for (int cy = c.y0; cy <= c.y1; ++cy) {
@@ -133,7 +103,7 @@ class BoxGrid {
                     Entry& e = entries_[static_cast<std::size_t>(slot.id)];
                     if (e.stamp == stamp_) continue;
                     e.stamp = stamp_;
-                    f(*e.who);
+                    f(slot);
                 }
             }
         }
@@ -150,32 +120,61 @@ class BoxGrid {
         watched_ = Cells{};
         entrants_.clear();
     }
-    const std::vector<Instance*>& entrants() const { return entrants_; }
+    const std::vector<Member>& entrants() const { return entrants_; }
+
+    // The box of an entry as it stood when the instance was last placed: its
+    // box now, once the grid is up to date. An instance leaves the grid when
+    // it loses its box or is destroyed, and its entry may then go to another:
+    // while `freed()` stays as it was, every member got since names its own
+    // entry still.
+    const Rect& boxOf(const Member& m) const { return boxes_[static_cast<std::size_t>(m.id)]; }
+    std::uint64_t freed() const { return freed_; }
+    // The first of the members from `first` to `last` whose box overlaps `r`
+    // (`last` when none does), as Rect::overlaps tells. Whether a box
+    // overlaps follows no pattern a branch could guess, so four are asked at
+    // once and only whether any of them does decides the way on.
+    const Member* firstOverlapping(const Member* first, const Member* last, const Rect& r) const {
+        auto overlaps = [&](const Member& m) -> unsigned {
+            const Rect& b = boxes_[static_cast<std::size_t>(m.id)];
+            return unsigned(r.left < b.right) & unsigned(b.left < r.right) &
+                   unsigned(r.top < b.bottom) & unsigned(b.top < r.bottom);
+        };
+        for (; last - first >= 4; first += 4) {
+            const unsigned any = overlaps(first[0]) | overlaps(first[1]) << 1 |
+                                 overlaps(first[2]) << 2 | overlaps(first[3]) << 3;
+            if (any) return first + std::countr_zero(any);
+        }
+        for (; first != last; ++first)
+            if (overlaps(*first)) return first;
+        return last;
+    }
+    bool stillHolds(const Member& m) const {
+        return entries_[static_cast<std::size_t>(m.id)].who == m.who;
+    }
+
+    // Calls f(Instance&, const Rect& box) once for each instance in a cell
+    // that `r` meets, with the box the grid keeps for it.
+    template <class F> void queryBoxes(const Rect& r, F&& f) {
+        query(cellsOf(r),
+              [&](Instance& in, int id) { f(in, boxes_[static_cast<std::size_t>(id)]); });
+    }
 
     // A cell side that suits boxes of this size.
     static double cellFor(double meanSide);
 
   private:
     // An instance's entry in a cell, with the serial that orders the cell.
-    struct Slot {
-        std::uint64_t serial;
-        int id;
-    };
+    using Slot = Member;
     std::uint64_t occupied(std::size_t cell) const {
         return occupied_[cell >> 6] >> (cell & 63) & 1;
     }
     static const Slot* firstFrom(const std::vector<Slot>& slots, std::uint64_t serial);
-    // The same as queryInOrder, for a box over many cells.
-    template <class F> void queryBySorting(const Cells& c, std::uint64_t fromSerial, F&& f) {
-        sorted_.clear();
-        query(c, [&](Instance& in) {
-            const std::uint64_t serial = serialOf(in);
-            if (serial >= fromSerial) sorted_.push_back({serial, gridSlotOf(in)});
-        });
-        std::sort(sorted_.begin(), sorted_.end(),
-                  [](const Slot& a, const Slot& b) { return a.serial < b.serial; });
-        for (const Slot& slot : sorted_) f(*entries_[static_cast<std::size_t>(slot.id)].who);
-    }
+    // The same as members(), for a box over many cells.
+    void membersBySorting(const Cells& c, std::uint64_t fromSerial, std::vector<Member>& out);
+    // Two lists in serial order into one, each serial once.
+    static Slot* mergeRuns(const Slot* a, const Slot* aEnd, const Slot* b, const Slot* bEnd,
+                           Slot* out);
+    // Calls f(Instance&, int id).
     template <class F> void query(const Cells& c, F&& f) {
         ++stamp_;
         for (int cy = c.y0; cy <= c.y1; ++cy) {
@@ -187,13 +186,11 @@ class BoxGrid {
                     Entry& e = entries_[static_cast<std::size_t>(slot.id)];
                     if (e.stamp == stamp_) continue;
                     e.stamp = stamp_;
-                    f(*e.who);
+                    f(*e.who, slot.id);
                 }
             }
         }
     }
-    static std::uint64_t serialOf(const Instance& in);
-    int gridSlotOf(const Instance& in) const;
     struct Entry {
         Instance* who = nullptr;
         Cells cells;
@@ -219,11 +216,13 @@ class BoxGrid {
     std::vector<std::vector<Slot>> cells_; // each in serial order
     std::vector<std::uint64_t> occupied_;  // a bit for each cell with entries
     std::vector<Entry> entries_;
+    std::vector<Rect> boxes_; // each entry's box, apart: all a box test reads
     std::vector<int> free_;
-    std::vector<Slot> sorted_;
+    std::uint64_t freed_ = 0;   // entries let go
+    std::vector<Slot> runs_[2]; // the merges of two lists each, for three or four
     std::uint64_t stamp_ = 0;
     Cells watched_; // none
-    std::vector<Instance*> entrants_;
+    std::vector<Member> entrants_;
 };
 
 } // namespace rt

@@ -193,6 +193,9 @@ void World::traceCreate(const Instance& who) {
 }
 
 void World::removed(Instance& who) {
+    // Out of the grids at once: what they hold is alive.
+    if (solidGrid_) solidGrid_->remove(who);
+    if (BoxGrid* grid = gridOfKind(who.kind_)) grid->remove(who);
     --live_;
     --liveByKind_[static_cast<std::size_t>(who.kind_)];
     anyRemoved_ = true;
@@ -537,16 +540,36 @@ bool World::collideDirect(Instance& in, KindId kind) {
 // reaches anew, and those that come into the cells, join the list, in their
 // place in the order.
 bool World::collideByGrid(Instance& in, BoxGrid& grid, Rect mine, BoxGrid::Cells asked) {
-    candidates_.clear();
-    grid.queryInOrder(asked, 0, [&](Instance& o) {
-        if (&o != &in) candidates_.push_back(&o);
-    });
+    grid.members(asked, 0, candidates_);
+    // Not itself: found by its place in the order.
+    const auto self = std::lower_bound(
+        candidates_.begin(), candidates_.end(), in.serial_,
+        [](const BoxGrid::Member& m, std::uint64_t serial) { return m.serial < serial; });
+    if (self != candidates_.end() && self->who == &in) candidates_.erase(self);
     grid.watch(asked);
+    // The grid is brought up to date before the first test and after every
+    // event, so the box it keeps is the candidate's box as it stands, and
+    // only a meeting reads the instance itself. Once an entry has been let
+    // go (an instance destroyed or without a box), a candidate whose entry
+    // is no longer its own is asked directly.
+    const std::uint64_t freed = grid.freed();
     for (std::size_t c = 0; c < candidates_.size(); ++c) {
-        Instance* o = candidates_[c];
-        if (o->removed_ || !o->hasBox()) continue;
-        if (!mine.overlaps(o->box())) continue;
-        if (!meet(in, *o)) {
+        if (grid.freed() == freed) {
+            const BoxGrid::Member* all = candidates_.data();
+            c = static_cast<std::size_t>(
+                grid.firstOverlapping(all + c, all + candidates_.size(), mine) - all);
+            if (c == candidates_.size()) break;
+        }
+        const BoxGrid::Member o = candidates_[c];
+        if (grid.freed() == freed) {
+            // Found above.
+        } else if (grid.stillHolds(o)) {
+            if (!mine.overlaps(grid.boxOf(o))) continue;
+        } else {
+            if (o.who->removed_ || !o.who->hasBox()) continue;
+            if (!mine.overlaps(o.who->box())) continue;
+        }
+        if (!meet(in, *o.who)) {
             grid.unwatch();
             return false;
         }
@@ -554,7 +577,7 @@ bool World::collideByGrid(Instance& in, BoxGrid& grid, Rect mine, BoxGrid::Cells
         if (!moved_.empty()) catchUpGrids();
         const BoxGrid::Cells now = grid.cellsOf(mine);
         if (!asked.holds(now) || !grid.entrants().empty())
-            addCandidates(in, grid, asked, now, o->serial_ + 1, c + 1);
+            addCandidates(in, grid, asked, now, o.serial + 1, c + 1);
     }
     grid.unwatch();
     return true;
@@ -566,10 +589,10 @@ bool World::collideByGrid(Instance& in, BoxGrid& grid, Rect mine, BoxGrid::Cells
 void World::addCandidates(Instance& in, BoxGrid& grid, BoxGrid::Cells& asked,
                           const BoxGrid::Cells& now, std::uint64_t from, std::size_t tail) {
     joining_.clear();
-    auto take = [&](Instance& o) {
-        if (&o != &in && o.serial_ >= from) joining_.push_back(&o);
+    auto take = [&](const BoxGrid::Member& o) {
+        if (o.who != &in && o.serial >= from) joining_.push_back(o);
     };
-    for (Instance* o : grid.entrants()) take(*o);
+    for (const BoxGrid::Member& o : grid.entrants()) take(o);
     if (!asked.holds(now)) {
         const BoxGrid::Cells grown = asked.joined(now);
         grid.queryOutside(grown, asked, take);
@@ -577,19 +600,21 @@ void World::addCandidates(Instance& in, BoxGrid& grid, BoxGrid::Cells& asked,
     }
     grid.watch(asked);
     if (joining_.empty()) return;
-    auto older = [](const Instance* a, const Instance* b) { return a->serial_ < b->serial_; };
+    auto older = [](const BoxGrid::Member& a, const BoxGrid::Member& b) {
+        return a.serial < b.serial;
+    };
     std::sort(joining_.begin(), joining_.end(), older);
     // Merged into the rest of the list; one already in it comes once.
     merged_.clear();
     auto a = candidates_.begin() + static_cast<std::ptrdiff_t>(tail);
     auto b = joining_.begin();
     while (a != candidates_.end() || b != joining_.end()) {
-        Instance* next;
+        BoxGrid::Member next;
         if (b == joining_.end() || (a != candidates_.end() && older(*a, *b)))
             next = *a++;
         else
             next = *b++;
-        if (merged_.empty() || merged_.back() != next) merged_.push_back(next);
+        if (merged_.empty() || merged_.back().serial != next.serial) merged_.push_back(next);
     }
     candidates_.resize(tail);
     candidates_.insert(candidates_.end(), merged_.begin(), merged_.end());
@@ -772,8 +797,12 @@ bool World::placeFree(const Instance& self, double px, double py) const {
     }
     BoxGrid* grid = solidGrid();
     catchUpGrids();
+    // Up to date, the solids' grid holds only solids with boxes, alive, and
+    // their boxes as they stand.
     bool free = true;
-    grid->query(mine, [&](Instance& s) { free = free && !blocks(s); });
+    grid->queryBoxes(mine, [&](const Instance& s, const Rect& box) {
+        free = free && !(&s != &self && mine.overlaps(box));
+    });
     return free;
 }
 

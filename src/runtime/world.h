@@ -298,7 +298,7 @@ class World {
     mutable std::vector<Instance*> moved_; // since the grids were last brought up to date
     mutable std::vector<std::unique_ptr<BoxGrid>> kindGrids_;
     mutable std::unique_ptr<BoxGrid> solidGrid_;
-    std::vector<Instance*> candidates_, joining_, merged_;
+    std::vector<BoxGrid::Member> candidates_, joining_, merged_;
     // Below this many instances a plain scan is cheaper than a grid.
     static constexpr std::size_t kGridFrom = 12;
     std::size_t gridFrom_ = kGridFrom;

@@ -108,6 +108,36 @@ void Mite::onCollision(rt::Instance& other) {
         other.destroy();
 }
 
+// A packed crowd whose handlers take the picture away from one of the crowd
+// at random and give it back, destroy one and bring new ones in: the grid
+// lets entries go and hands them to others while a scan still has those
+// instances to test.
+struct Moth : Critter {
+    Moth() {
+        setSprite("sprGridSmall");
+        reactTo<Moth>();
+    }
+    void onCollision(rt::Instance& other) override;
+};
+
+void Moth::onCollision(rt::Instance& other) {
+    Scene& s = *scene;
+    s.journal.push_back(std::to_string(world().frame()) + " moth " + std::to_string(id) + ">" +
+                        std::to_string(static_cast<Critter&>(other).id) + " @" + std::to_string(x) +
+                        "," + std::to_string(y));
+    x += s.roll() < 0.5 ? 1 : -1;
+    std::vector<Moth*> crowd;
+    for (Moth* m : world().all<Moth>()) crowd.push_back(m);
+    Moth& m = *crowd[static_cast<std::size_t>(s.roll() * double(crowd.size())) % crowd.size()];
+    const double r = s.roll();
+    if (r < 0.10)
+        m.sprite = m.sprite ? nullptr : &rt::sprites().get("sprGridSmall");
+    else if (r < 0.13)
+        m.destroy();
+    else if (r < 0.17 && world().count<Moth>() < 120)
+        world().create<Moth>(x + s.within(-8, 8), y + s.within(-8, 8));
+}
+
 void Critter::onCollision(rt::Instance& other) {
     Scene& s = *scene;
     auto& o = static_cast<Critter&>(other);
@@ -148,6 +178,7 @@ struct Case {
     int width, height; // the room
     int ants, bees, rocks;
     int mites = 0;
+    int moths = 0;
 };
 
 std::vector<std::string> play(const Case& c, bool broadPhase, const std::string& dir) {
@@ -178,6 +209,8 @@ std::vector<std::string> play(const Case& c, bool broadPhase, const std::string&
     for (int i = 0; i < c.mites; ++i)
         scatter(w.create<Mite>(c.width / 2 + s.within(-40, 40), c.height / 2 + s.within(-40, 40)),
                 0.5);
+    for (int i = 0; i < c.moths; ++i)
+        w.create<Moth>(c.width / 2 + s.within(-30, 30), c.height / 2 + s.within(-30, 30));
     for (int f = 0; f < 90; ++f) w.runFrame();
     s.journal.push_back("left " + std::to_string(w.instanceCount()));
     scene = nullptr;
@@ -198,6 +231,9 @@ TEST(BroadPhase, CollisionEventsAndPlaceTestsMatchEveryPairTesting) {
         // Fewer than the grids need at first: births, and solids made in
         // play, bring in the grids while instances are already moving.
         {7, 300, 220, 9, 8, 11, 6},
+        // A packed crowd that takes pictures away, destroys and is born
+        // while each one's meetings are still being found.
+        {8, 400, 300, 10, 5, 10, 0, 70},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("seed " + std::to_string(c.seed));
@@ -207,6 +243,68 @@ TEST(BroadPhase, CollisionEventsAndPlaceTestsMatchEveryPairTesting) {
         ASSERT_EQ(reference.size(), narrowed.size());
         for (std::size_t i = 0; i < reference.size(); ++i)
             ASSERT_EQ(reference[i], narrowed[i]) << "entry " << i;
+    }
+}
+
+// A place test asked while the solids' grid is in use sees each solid as it
+// stands at that moment: one destroyed, without its picture or no longer
+// solid blocks nothing from then on, even before the frame's end lets it go.
+struct Brick : rt::Instance {
+    Brick() {
+        setSprite("sprGridSmall"); // 12 x 12 about its place
+        setSolid(true);
+    }
+};
+struct Probe : rt::Instance {
+    Probe() { setSprite("sprGridSmall"); }
+};
+
+TEST(BroadPhase, PlaceTestsSeeTheSolidsAsTheyStandAtOnce) {
+    ensureSprites();
+    testing_support::TempDir dir;
+    struct Change {
+        const char* what;
+        void (*change)(std::vector<Brick*>& row); // row[9] stands where the probe asks
+        bool free;
+    };
+    const Change changes[] = {
+        {"nothing", [](std::vector<Brick*>&) {}, false},
+        {"destroyed", [](std::vector<Brick*>& row) { row[9]->destroy(); }, true},
+        {"its picture taken away", [](std::vector<Brick*>& row) { row[9]->sprite = nullptr; },
+         true},
+        {"no longer solid", [](std::vector<Brick*>& row) { row[9]->setSolid(false); }, true},
+        {"moved away", [](std::vector<Brick*>& row) { row[9]->y += 100; }, true},
+        {"destroyed, its neighbour moved in",
+         [](std::vector<Brick*>& row) {
+             row[9]->destroy();
+             row[10]->x = 290;
+         },
+         false},
+        {"its picture taken away and given back",
+         [](std::vector<Brick*>& row) {
+             row[9]->sprite = nullptr;
+             row[3]->destroy();
+             row[9]->setSprite("sprGridSmall");
+         },
+         false},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        rt::Mixer mixer(30);
+        rt::IniStorage ini(dir.path());
+        rt::RoomDef room;
+        room.name = "rmField";
+        rt::World w(rt::WorldServices{mixer, ini, nullptr}, {room});
+        w.start(0);
+        // Twenty bricks 30 px apart, enough for the solids' grid.
+        std::vector<Brick*> row;
+        for (int i = 0; i < 20; ++i) row.push_back(&w.create<Brick>(20 + 30 * i, 100));
+        const Probe& probe = w.create<Probe>(600, 600);
+        ASSERT_FALSE(w.placeFree(probe, 290, 100)); // row[9] at (290, 100)
+        ASSERT_TRUE(w.placeFree(probe, 305, 100));  // between row[9] and row[10]
+        c.change(row);
+        EXPECT_EQ(w.placeFree(probe, 290, 100), c.free);
+        EXPECT_TRUE(w.placeFree(probe, 305, 100));
     }
 }
 
@@ -250,6 +348,8 @@ TEST(BoxGrid, NamesTheInstancesInSomeCellsOnceEachInTheOrderTheyWereMade) {
     const Ask asks[] = {
         {{50, 50, 60, 60}, 0, "be"},      // one cell
         {{60, 50, 70, 60}, 0, "bce"},     // two cells, e in both
+        {{60, 70, 100, 80}, 0, "aef"},    // a row of three cells, a and e in two
+        {{60, 70, 100, 80}, 4, "ef"},     // from e on, three cells
         {{90, 90, 100, 100}, 0, "aef"},   // four cells
         {{40, 40, 120, 100}, 0, "abcef"}, // nine cells
         {{40, 40, 120, 100}, 2, "cef"},   // from c on
