@@ -64,12 +64,13 @@ void objController::onStep() {
 
 void objController::onDraw() {
     const Globals& g = G(*this);
-    drawHudText(world(), font0, "Butterfly Touch : " + scoreText(g.current_score2), 400, 20,
-                rt::kWhite, rt::HAlign::Left, rt::VAlign::Top);
+    if (world().textSeen())
+        drawHudText(world(), font0, "Butterfly Touch : " + scoreText(g.current_score2), 400, 20,
+                    rt::kWhite, rt::HAlign::Left, rt::VAlign::Top);
     drawHudText(world(), font0, "Lives : ", 50, 20, rt::kWhite, rt::HAlign::Left, rt::VAlign::Top);
     // The icons' row is laid out by their top-left corners, so that the first
     // cat sits after the label rather than on it, whatever the icon's origin.
-    const rt::Sprite& icon = rt::sprites().get("sprLivesCat");
+    static const rt::Sprite& icon = rt::sprites().get("sprLivesCat");
     for (int i = 0; i < g.lives; ++i)
         world().drawSprite(icon, imageIndex, 130 + i * icon.width + icon.originX,
                            35 + icon.originY);

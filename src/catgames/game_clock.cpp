@@ -87,6 +87,7 @@ template <int N> void GameClock<N>::onDraw() {
     const ClockRow& row = kClocks[N];
     show_minutes = twoDigits(minutes);
     show_seconds = twoDigits(seconds);
+    if (!w.textSeen()) return;
     drawHudText(w, font0, "Time: " + show_minutes + ":" + show_seconds, w.viewX + row.timeX,
                 w.viewY + row.timeY, rt::kWhite, rt::HAlign::Left, rt::VAlign::Top);
     drawHudText(w, font0, "Score:" + scoreText(G(w).*row.score), row.scoreX, row.scoreY, rt::kWhite,

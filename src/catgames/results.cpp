@@ -48,6 +48,7 @@ template <int N> void closeQuestion(rt::World& world) {
 }
 
 void drawNumber(rt::Instance& in, double value, rt::Color col) {
+    if (!in.world().textSeen()) return;
     in.world().drawText(font1, scoreText(value), in.x, in.y, col, rt::HAlign::Center,
                         rt::VAlign::Top);
 }
@@ -147,7 +148,8 @@ template <int N> void ScoreReadout<N>::onDraw() {
 }
 
 template <int N> void HighScoreReadout<N>::onDraw() {
-    if (allow != 1) return;
+    // The saved best is read for a frame that shows it, not for one drawn nowhere.
+    if (allow != 1 || !world().textSeen()) return;
     highscore = readBest<N>(world());
     drawNumber(*this, std::round(highscore), col);
 }

@@ -79,6 +79,7 @@ void objSpawnerLvl5::onBeginStep() {
 
 void objSpawnerLvl5::onDraw() {
     rt::World& w = world();
+    if (!w.textSeen()) return;
     const double half = w.roomDef().width / 2.0;
     drawHudText(w, font0, "Robot Cat : " + scoreText(hp) + "%", half + 280, 8, rt::kWhite,
                 rt::HAlign::Left, rt::VAlign::Top);

@@ -52,6 +52,7 @@ void lossTest(rt::Instance& controller) {
 }
 
 void drawHud(rt::World& w, double wave) {
+    if (!w.textSeen()) return;
     const objGame4Control* house = w.first<objGame4Control>();
     const double half = w.roomDef().width / 2.0;
     drawHudText(w, font0, "Wave : " + scoreText(wave), half + 280, 8, rt::kWhite, rt::HAlign::Left,
@@ -92,9 +93,9 @@ void objGame4Control::onEndStep() {
 void objGame4Control::onDraw() {
     drawSelf();
     const int step = houseDamageStep(inFight_ ? fightIntegrity_ : baseHP);
-    if (step > 0)
-        world().drawSprite(rt::sprites().get("sprHouseDamage"), step - 1, x, y, xscale, yscale,
-                           angle, tint, alpha);
+    // Looked up once: the table's sprites stay where they are for the whole run.
+    static const rt::Sprite& damage = rt::sprites().get("sprHouseDamage");
+    if (step > 0) world().drawSprite(damage, step - 1, x, y, xscale, yscale, angle, tint, alpha);
 }
 
 // ---- attackers -------------------------------------------------------------------

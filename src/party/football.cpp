@@ -213,8 +213,9 @@ template <int N> void FootballCat<N>::onDraw() {
     // The mark lies on the grass ahead of the spinning cat, under it.
     if (play == 1 && body >= 0 && !world().input().keyHeld(kCats[N].key)) {
         const rt::Vec2 f = physicsOf(*this).facing(body);
-        world().drawSprite(rt::sprites().get(kCats[N].aimMark), 0, x + f.x * kAimMarkReach,
-                           y + f.y * kAimMarkReach, 1, 1, angle);
+        // Looked up once: the table's sprites stay where they are for the whole run.
+        static const rt::Sprite& mark = rt::sprites().get(kCats[N].aimMark);
+        world().drawSprite(mark, 0, x + f.x * kAimMarkReach, y + f.y * kAimMarkReach, 1, 1, angle);
     }
     drawSelf();
 }

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/name_map.h"
+
 namespace rt {
 
 class Mixer {
@@ -157,7 +159,7 @@ class Mixer {
     std::condition_variable makeWake_;
     std::deque<int> toMake_;
     bool stopMaking_ = false;
-    std::map<std::string, int, std::less<>> byName_;
+    NameMap<int> byName_;
     std::vector<Voice> voices_;
     std::vector<Fade> fades_;    // at most one per voice, reserved up front
     std::vector<float> scratch_; // one frame of mixed samples, reused

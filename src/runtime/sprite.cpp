@@ -36,7 +36,7 @@ void SpriteTable::add(Sprite sprite) {
 }
 
 const Sprite* SpriteTable::find(std::string_view name) const {
-    const auto it = byName_.find(std::string(name));
+    const auto it = byName_.find(name);
     return it == byName_.end() ? nullptr : it->second;
 }
 

@@ -5,9 +5,9 @@
 #include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "runtime/name_map.h"
 #include "runtime/types.h"
 
 namespace rt {
@@ -47,7 +47,7 @@ class SpriteTable {
 
   private:
     std::deque<Sprite> sprites_;
-    std::unordered_map<std::string, const Sprite*> byName_;
+    NameMap<const Sprite*> byName_;
 };
 
 // The one table of the process, filled by the content at start-up.

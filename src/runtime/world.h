@@ -143,6 +143,9 @@ class World {
 
     // Drawing, for draw events.
     Canvas& canvas() { return *canvas_; }
+    // Whether a text drawn now is seen: on a real canvas, or in a trace of
+    // the texts. Frames that draw nowhere need not make their texts.
+    bool textSeen() { return canvas_->real() || (services_.trace && services_.trace->withText()); }
     void drawSprite(const Sprite& s, double frame, double x, double y, double xscale = 1,
                     double yscale = 1, double angle = 0, Color tint = kWhite, double alpha = 1);
     void drawText(int font, std::string_view text, double x, double y, Color color,

@@ -80,7 +80,9 @@ void objHomeButton::onStep() {
 }
 
 void objBackGame1::onDraw() {
-    world().drawSprite(rt::sprites().get("sprHomeG1"), 0, 32, 736);
+    // Looked up once: the table's sprites stay where they are for the whole run.
+    static const rt::Sprite& picture = rt::sprites().get("sprHomeG1");
+    world().drawSprite(picture, 0, 32, 736);
 }
 
 void objBackG1::onStep() {

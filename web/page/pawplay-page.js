@@ -5,7 +5,8 @@
 // Query parameters: seed=N, frames=N, room=NAME, input=FILE (an input script
 // served beside the page), trace=console (each trace line to the console as
 // the native trace file holds it), text=1 (text events too), fast=1 (frames
-// as fast as the page can step them).
+// as fast as the page can step them), logicfrom=N (a fast run times the logic
+// of its frames from frame N on only).
 "use strict";
 
 (function () {
@@ -16,6 +17,7 @@
   if (query.get("trace") === "console") args.push("--trace");
   if (query.get("text") === "1") args.push("--trace-text");
   if (query.get("fast") === "1") args.push("--fast");
+  if (query.has("logicfrom")) args.push("--logic-from", query.get("logicfrom"));
   const input = query.get("input");
   if (input) args.push("--input", "/input.txt");
 

@@ -10,13 +10,13 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
-import { serve, browser, open, until, site, root, native } from "./harness.mjs";
+import { serve, browser, open, until, site, native, blankPage, writeStoredSaves } from "./harness.mjs";
 
 const option = (name, d) => (process.argv.includes(name) ? Number(process.argv[process.argv.indexOf(name) + 1]) : d);
 const runs = option("--runs", 5);
 const play = option("--play", 60);
 const repeats = option("--repeats", 5);
-const logicFrames = option("--frames", 30000); // N below
+const logicFrames = option("--frames", 200000); // N below
 let raw = 0, gz = 0;
 for (const f of fs.readdirSync(site)) {
   const data = fs.readFileSync(path.join(site, f));
@@ -48,32 +48,52 @@ if (runs > 0) console.log(`navigation to first frame: first visit median ${media
 if (runs > 0) console.log(`navigation to first frame: from the offline copy median ${median(cached).toFixed(0)} ms (${cached.map((v) => v.toFixed(0)).join(" ")})`);
 
 // A frame's logic: fast runs that start in a few rooms, against the native
-// headless run of the same frames, paws and seed. The paws below tap their
-// way on from the starting room to others after a while (the select screen,
-// which they would leave at once, runs without them). The figure is that of
-// the frames after the first N (a run of 2N frames less a run of N: the same
-// frames on both sides, the runs being the same; what starting a room costs
-// cancels out), once the browser has compiled the game's hot code with its
-// optimising tier; the first N frames' figure is shown beside it. Each side's
-// time is the least of a few runs, the one the rest of the machine disturbed
-// least; the native time comes from its frames per second, the finest of its
-// stats.
-const paws = ["# paws now and then"];
-for (let f = 5; f < 2 * logicFrames; f += 7) paws.push(`${f} down 0 ${(f * 37) % 1024} ${(f * 53) % 768}`, `${f + 3} up 0`);
-const script = server.script("measure-paws.txt", paws.join("\n") + "\n");
+// headless run of the same frames, paws and seed. Each room has paws of its
+// own that keep it playing: they tap here and there but never on the room's
+// way out (its home button, the results table's or the match result's menu
+// button), so that a round that ends starts again in the same room; the
+// two-finger exits need two paws, and these have one. The boss level ends by
+// itself when the house falls and goes to the level select, so its paws
+// also tap the boss's button there, unlocked in the save folder, and are
+// back within a second. A native run with a trace counts the frames spent
+// elsewhere, shown beside the figure. The figure is that of the frames after
+// the first N of 2N, once the browser has compiled the game's hot code with
+// its optimising tier: the page times only those (logicfrom=N), and the
+// native time is that of a run of 2N frames less a run of N (the same frames,
+// the runs being the same; what starting a room costs cancels out). Each
+// side's time is the least of a few runs, the one the rest of the machine
+// disturbed least, and the ratios of the single runs show how far it moves;
+// the native time comes from its frames per second, the finest of its stats.
+function pawsFor(avoid = [], also = null) { // a tap every 7 frames; with `also`, every third one there
+  const lines = ["# paws that stay in the room"];
+  let n = 0;
+  for (let f = 5; f < 2 * logicFrames; f += 7) {
+    let [x, y] = [(f * 37) % 1024, (f * 53) % 768];
+    if (also && ++n % 3 === 0) [x, y] = also;
+    else if (avoid.some(([x0, y0, x1, y1]) => x >= x0 && x <= x1 && y >= y0 && y <= y1)) continue;
+    lines.push(`${f} down 0 ${x} ${y}`, `${f + 3} up 0`);
+  }
+  return lines.join("\n") + "\n";
+}
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "pawplay-measure-"));
-fs.writeFileSync(path.join(work, "paws.txt"), paws.join("\n") + "\n");
-const rooms = [ // room, what it is, with the paws
-  ["rmSelect", "select screen", false], ["rmGame1", "cat game", true], ["rmGame4lvl5", "boss level", true],
-  ["rmFootball", "football match", true], ["rmHandGrab", "whack-the-gnome", true]]
+const matchMenu = [0, 270, 510, 500]; // the menu button slides in from the left to x 392
+const rooms = [ // room, what it is, its paws (none: left alone), the save files it starts with
+  ["rmSelect", "select screen", null],
+  ["rmGame1", "cat game", pawsFor([[830, 260, 1024, 510]])], // the results' home button at x 954
+  ["rmGame4lvl5", "boss level", pawsFor([[0, 0, 150, 150], [110, 240, 290, 420]], [512, 560]),
+    { "level.ini": "[buttons]\nlvl5=1\n" }], // avoiding home and level 1, tapping level 5
+  ["rmFootball", "football match", pawsFor([matchMenu])],
+  ["rmHandGrab", "whack-the-gnome", pawsFor([matchMenu])]]
   .filter(([room]) => !process.argv.includes("--room") || process.argv.includes(room));
-async function browserLogic(room, frames, withPaws) { // [ms in all, frames] of the frames not drawn
-  const input = withPaws ? `&input=${script}` : "";
+async function browserLogic(room, frames, paws, saves) { // [ms in all, frames] of the frames timed
+  const input = paws ? `&input=${server.script(`measure-${room}.txt`, paws)}` : "";
+  // The save files go into a fresh context's storage before the game's page opens.
+  const blank = await blankPage(b, server);
+  if (saves) await writeStoredSaves(blank.page, saves);
   // No audio, as in the native headless run: with it, each sound would be
   // made (synthesised) in the frame that first plays it, work the native
   // run never does.
-  const game = await open(b, server.url, `fast=1&room=${room}&seed=4&frames=${frames}${input}&offline=0`, {
-    fresh: true,
+  const game = await open(blank.context, server.url, `fast=1&room=${room}&seed=4&frames=${2 * frames}&logicfrom=${frames}${input}&offline=0`, {
     setup: (page) => page.evaluateOnNewDocument(() => {
       delete window.AudioContext;
       delete window.webkitAudioContext;
@@ -82,37 +102,60 @@ async function browserLogic(room, frames, withPaws) { // [ms in all, frames] of 
   await until(room, () => game.page.evaluate(() => window.pawplayEndedFrames), 300000);
   const r = await game.page.evaluate(() => [window.pawplayLogicTotalMs, window.pawplayLogicFrames]);
   await game.close();
+  await blank.close();
   return r;
 }
-function nativeLogic(room, frames, withPaws) { // ms in all
+function nativeRun(room, frames, paws, saves, extra = []) {
+  const dir = fs.mkdtempSync(path.join(work, "s-"));
+  for (const [name, text] of Object.entries(saves || {})) fs.writeFileSync(path.join(dir, name), text);
+  const input = paws ? ["--input", path.join(work, `${room}.txt`)] : [];
+  if (paws) fs.writeFileSync(input[1], paws);
+  return spawnSync(native, ["--headless", "--room", room, "--seed", "4", "--frames", String(frames), ...input,
+    "--save-dir", dir, ...extra], { encoding: "utf8", maxBuffer: 1 << 30 });
+}
+function nativeLogic(room, frames, paws, saves) { // ms in all
   if (!fs.existsSync(native)) return NaN;
-  const input = withPaws ? ["--input", path.join(work, "paws.txt")] : [];
-  const r = spawnSync(native, ["--headless", "--room", room, "--seed", "4", "--frames", String(frames), ...input,
-    "--save-dir", fs.mkdtempSync(path.join(work, "s-")), "--stats"], { encoding: "utf8" });
-  const m = r.stderr.match(/([\d.]+) frames\/s/);
+  const m = nativeRun(room, frames, paws, saves, ["--stats"]).stderr.match(/([\d.]+) frames\/s/);
   return m ? (1000 * frames) / Number(m[1]) : NaN;
 }
+function elsewhere(room, frames, paws, saves) { // of the frames after the first N, how many ran in another room
+  if (!fs.existsSync(native)) return NaN;
+  const trace = path.join(work, "trace.txt");
+  nativeRun(room, 2 * frames, paws, saves, ["--trace", trace]);
+  const changes = fs.readFileSync(trace, "utf8").split("\n").filter((l) => l.includes('"event":"room"'))
+    .map((l) => JSON.parse(l));
+  let away = 0;
+  changes.forEach((c, i) => {
+    if (c.room === room) return;
+    const to = i + 1 < changes.length ? changes[i + 1].frame : 2 * frames;
+    away += Math.max(0, Math.min(to, 2 * frames) - Math.max(c.frame, frames));
+  });
+  return away;
+}
 const us = (ms) => (ms * 1000).toFixed(2).padStart(5) + " us";
-for (const [room, what, withPaws] of rooms) {
+for (const [room, what, paws, saves] of rooms) {
   const frames = logicFrames;
-  const web1 = [], web2 = [], nat1 = [], nat2 = [];
+  const web = [], nat1 = [], nat2 = [];
   for (let i = 0; i < repeats; ++i) {
-    web1.push(await browserLogic(room, frames, withPaws));
-    web2.push(await browserLogic(room, 2 * frames, withPaws));
-    nat1.push(nativeLogic(room, frames, withPaws));
-    nat2.push(nativeLogic(room, 2 * frames, withPaws));
+    web.push(await browserLogic(room, frames, paws, saves));
+    nat1.push(nativeLogic(room, frames, paws, saves));
+    nat2.push(nativeLogic(room, 2 * frames, paws, saves));
   }
-  const least = (runs) => runs.reduce((a, r) => (r[0] < a[0] ? r : a));
-  const [t1, f1] = least(web1), [t2, f2] = least(web2);
-  const n1 = Math.min(...nat1), n2 = Math.min(...nat2);
-  const w = (t2 - t1) / (f2 - f1), n = (n2 - n1) / frames, cw = t1 / f1, cn = n1 / frames;
-  console.log(`frame logic ${room.padEnd(11)} ${what.padEnd(15)}: browser ${us(w)}, native ${us(n)}, ratio ${(w / n).toFixed(2)}` +
-    `  (first ${frames} frames: ${us(cw)}, ${us(cn)}, ratio ${(cw / cn).toFixed(2)})`);
+  const perFrame = web.map(([ms, n]) => ms / n);
+  const nat = nat1.map((n1, i) => (nat2[i] - n1) / frames);
+  const w = Math.min(...perFrame), n = (Math.min(...nat2) - Math.min(...nat1)) / frames;
+  const each = perFrame.map((t, i) => t / nat[i]).sort((a, b) => a - b);
+  const away = elsewhere(room, frames, paws, saves);
+  // The median of the single runs' ratios, each of a browser run and the
+  // native runs beside it in time, moves least when the machine is busy.
+  console.log(`frame logic ${room.padEnd(11)} ${what.padEnd(15)}: browser ${us(w)}, native ${us(n)}, ratio ${(w / n).toFixed(2)},` +
+    ` median ${median(each).toFixed(2)}  (single runs ${each.map((r) => r.toFixed(2)).join(" ")};` +
+    ` ${(100 * away / frames).toFixed(1)} % of the frames elsewhere)`);
 }
 fs.rmSync(work, { recursive: true, force: true });
 
 // A minute at the room speed: how late each frame shown comes after the one
-// before, on the select screen left alone, then with the paws above tapping
+// before, on the select screen left alone, then with paws tapping
 // their way through the rooms they lead to.
 async function minute(what, query) {
   const game = await open(b, server.url, query, { fresh: true });
@@ -129,6 +172,9 @@ async function minute(what, query) {
     `longest gap ${worst.toFixed(1)} ms, gaps over 50 ms: ${late}`);
 }
 if (play > 0) {
+  const roaming = ["# paws now and then"];
+  for (let f = 5; f < 60 * play; f += 7) roaming.push(`${f} down 0 ${(f * 37) % 1024} ${(f * 53) % 768}`, `${f + 3} up 0`);
+  const script = server.script("measure-paws.txt", roaming.join("\n") + "\n");
   await minute("on the select screen", "room=rmSelect&seed=6&offline=0");
   await minute("of paws from the select screen", `room=rmSelect&seed=4&input=${script}&offline=0`);
 }

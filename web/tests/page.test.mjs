@@ -66,11 +66,23 @@ test("an input script served beside the page plays, and a bad one is refused wit
   await refused.page.close();
 });
 
+test("a fast run times the logic of the frames it does not draw, from logicfrom on", async () => {
+  for (const [from, timed] of [["", (n) => n > 0 && n < 300], ["&logicfrom=300", (n) => n === 0]]) {
+    const game = await open(b, server.url, `fast=1&room=rmSelect&seed=3&frames=300${from}`);
+    await until("the end of the run", () => game.page.evaluate(() => window.pawplayEndedFrames), 30000);
+    const [frames, logicFrames] = await game.page.evaluate(() => [window.pawplayEndedFrames, window.pawplayLogicFrames]);
+    assert.equal(frames, 300);
+    assert.ok(timed(logicFrames), `logicfrom "${from}": ${logicFrames} frames timed`);
+    await game.page.close();
+  }
+});
+
 test("a wrong parameter is refused with what was wrong, and nothing runs", async () => {
   for (const [query, why] of [
     ["seed=", /seed wants a whole number/],
     ["seed=12x", /seed wants a whole number/],
     ["frames=-1", /frames wants a whole number/],
+    ["logicfrom=-1", /logicfrom wants a whole number/],
     ["room=rmNowhere", /no room called/],
     ["input=scripts/missing.txt", /input script/],
   ]) {

@@ -2,6 +2,7 @@
 // parameters into these options, loads the saves from the browser's storage
 // into /save and the input script into /input.txt, then calls main:
 //   --room NAME  --seed N  --frames N  --input FILE  --trace -  --trace-text  --fast
+//   --logic-from N  (a fast run's logic is timed from frame N on)
 // The frame loop then runs on the browser's animation frames, at the room
 // speed with the window's catch-up rule; with --fast it steps as many frames
 // as an animation frame has time for.
@@ -87,6 +88,7 @@ struct Run {
     // in steps far longer than one such frame takes.
     double logicMs = 0;
     long logicFrames = 0;
+    long logicFrom = 0; // the runs of frames that start before this frame are not timed
     bool fast = false;
     long frames = -1;
     std::vector<rt::ScriptEvent> script;
@@ -298,14 +300,15 @@ void frame(void* arg) {
     const auto now = Clock::now();
     if (run.fast) {
         // As many frames as fit; only the last one is drawn. The clock is read
-        // every few frames: in a browser each reading is a call out to the
-        // page that costs about as much as a light frame's logic.
-        constexpr int kFramesPerReading = 8;
+        // every few dozen frames: in a browser each reading is a call out to
+        // the page that costs about as much as a light frame's logic.
+        constexpr int kFramesPerReading = 32;
+        const bool timed = run.framesRun >= run.logicFrom;
         auto at = now;
         while (!(limited && run.framesRun >= run.frames)) {
             const bool last =
                 at - now + tick / 4 >= kFastBudget || (limited && run.framesRun + 1 >= run.frames);
-            if (last) {
+            if (last && timed) {
                 run.logicMs += std::chrono::duration<double, std::milli>(at - now).count();
                 run.logicFrames += steps;
             }
@@ -375,7 +378,7 @@ namespace rt {
 int runPage(const GameDefinition& game, int argc, char** argv) {
     pawplay_sdl_helpers();
     CLI::App app{"Pawplay in a browser page"};
-    std::string room, seed, frames, input;
+    std::string room, seed, frames, input, logicFrom;
     bool traceOn = false, text = false, fast = false;
     app.add_option("--room", room);
     const CLI::Option* seedGiven = app.add_option("--seed", seed);
@@ -384,6 +387,7 @@ int runPage(const GameDefinition& game, int argc, char** argv) {
     app.add_flag("--trace", traceOn);
     app.add_flag("--trace-text", text);
     app.add_flag("--fast", fast);
+    const CLI::Option* logicFromGiven = app.add_option("--logic-from", logicFrom);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -396,6 +400,8 @@ int runPage(const GameDefinition& game, int argc, char** argv) {
     // A parameter given empty ("seed=") is refused, not taken as absent.
     if (framesGiven->count() > 0 && !rt::readWhole(frames, run->frames, 0))
         return fail("frames wants a whole number of 0 or more, not " + rt::quoted(frames));
+    if (logicFromGiven->count() > 0 && !rt::readWhole(logicFrom, run->logicFrom, 0))
+        return fail("logicfrom wants a whole number of 0 or more, not " + rt::quoted(logicFrom));
     std::uint64_t seedValue =
         static_cast<std::uint64_t>(Clock::now().time_since_epoch().count()) ^ 0x5DEECE66Dull;
     if (seedGiven->count() > 0) {
