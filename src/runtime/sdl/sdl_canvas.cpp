@@ -14,6 +14,7 @@
 #include "runtime/font.h"
 #include "runtime/output_file.h"
 #include "runtime/quote.h"
+#include "runtime/sdl/smooth_scale.h"
 #include "runtime/sprite.h"
 
 namespace rt {
@@ -21,11 +22,14 @@ namespace {
 constexpr std::size_t kTextCacheLimit = 256;
 // A pulsing button or a sign growing in steps needs a few dozen sizes. A
 // large picture that grows and shrinks all the time (the party's cat) would
-// need a copy at each of a hundred sizes, several MB each: it is scaled as
-// it is drawn, as before, and so is the frame it is drawn in.
+// need a copy at each of a hundred sizes, several MB each: only the part of
+// it in view is scaled as it is drawn, band by band (see smooth_scale.h).
 constexpr std::size_t kScaledCopiesBytes = 8u << 20;
 constexpr std::size_t kScaledCopiesLimit = 128;
 constexpr std::size_t kLargestScaledCopy = 512u << 10;
+// Rows of a picture scaled in view per band: a band is blended onto the
+// canvas while it is still in the cache, and the scratch stays small.
+constexpr int kScaleBandRows = 32;
 
 std::uint8_t byteAlpha(double a) {
     return static_cast<std::uint8_t>(std::lround(std::clamp(a, 0.0, 1.0) * 255));
@@ -46,6 +50,7 @@ SdlCanvas::SdlCanvas(SDL_Renderer* renderer) : renderer_(renderer) {
 SdlCanvas::~SdlCanvas() {
     loader_.reset();
     forgetScaledCopies(nullptr, 0);
+    if (band_) SDL_DestroyTexture(band_);
     for (auto& [key, p] : frames_) SDL_DestroyTexture(p.texture);
     closeFonts();
 }
@@ -109,7 +114,19 @@ void SdlCanvas::adopt(const ArtKey& key, SDL_Surface* surface) {
             surface = converted;
         }
     }
-    SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
+    SDL_Texture* tex = nullptr;
+    // On the software renderer a picture is scaled in view by our own code,
+    // which reads its pixels: a streaming texture lends them (the same
+    // surface as a static one, drawn the same).
+    if (keepScaled_ && surface && surface->format->format == kCanvasFormat) {
+        tex = SDL_CreateTexture(renderer_, kCanvasFormat, SDL_TEXTUREACCESS_STREAMING, surface->w,
+                                surface->h);
+        if (tex && SDL_UpdateTexture(tex, nullptr, surface->pixels, surface->pitch) != 0) {
+            SDL_DestroyTexture(tex);
+            tex = nullptr;
+        }
+    }
+    if (!tex) tex = SDL_CreateTextureFromSurface(renderer_, surface);
     SDL_FreeSurface(surface);
     if (!tex)
         throw std::runtime_error("cannot make a texture of " + s.name + ": " + SDL_GetError());
@@ -119,7 +136,7 @@ void SdlCanvas::adopt(const ArtKey& key, SDL_Surface* surface) {
         forgetScaledCopies(key.sprite, key.frame);
         SDL_DestroyTexture(p.texture);
     }
-    p = {tex, key.w, key.h};
+    p = Picture{tex, key.w, key.h, {}, {}};
 }
 
 ArtKey SdlCanvas::keyNow(const Sprite& s, int frame) const {
@@ -328,10 +345,12 @@ bool SdlCanvas::drawsUnscaled() const {
 bool SdlCanvas::copiesOneToOne(const SpriteDraw& d) {
     if (d.sprite == nullptr || !drawsUnscaled()) return false;
     const Sprite& s = *d.sprite;
-    // Neither turned nor mirrored, it is drawn from a copy at its size.
+    // Neither turned nor mirrored, it is drawn from a copy at its size, or
+    // scaled in view, each pixel the same however the patch cuts it.
     if (keepScaled_ && d.angle == 0 && d.xscale > 0 && d.yscale > 0) {
         const float w = float(s.width * d.xscale), h = float(s.height * d.yscale);
         if (std::isfinite(w) && std::isfinite(h) && keepsScaledCopy(int(w), int(h))) return true;
+        if (std::isfinite(w) && std::isfinite(h) && scalesInView(s, d.frame, w, h)) return true;
     }
     if (std::abs(d.xscale) != 1 || std::abs(d.yscale) != 1) return false;
     // The picture as it is held, or as it would be made when first drawn.
@@ -391,13 +410,14 @@ void SdlCanvas::sprite(const SpriteDraw& d) {
         if (keepScaled_ && std::isfinite(dst.x) && std::isfinite(dst.y) && std::isfinite(dst.w) &&
             std::isfinite(dst.h) && std::abs(dst.x) < 1e6f && std::abs(dst.y) < 1e6f &&
             (int(dst.w) != tw || int(dst.h) != th) && drawsUnscaled()) {
-            if (SDL_Texture* copy = scaledCopy(s, d.frame, tex, int(dst.w), int(dst.h))) {
+            const SDL_Rect at{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
+            if (SDL_Texture* copy = scaledCopy(s, d.frame, tex, at.w, at.h)) {
                 SDL_SetTextureColorMod(copy, d.tint.r, d.tint.g, d.tint.b);
                 SDL_SetTextureAlphaMod(copy, byteAlpha(d.alpha));
-                const SDL_Rect at{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
                 SDL_RenderCopy(renderer_, copy, nullptr, &at);
                 return;
             }
+            if (scaleInView(frames_[{&s, d.frame}], at, d)) return;
         }
         SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
         return;
@@ -405,6 +425,119 @@ void SdlCanvas::sprite(const SpriteDraw& d) {
     const SDL_FPoint centre{float(cx), float(cy)};
     SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, -d.angle, &centre,
                       static_cast<SDL_RendererFlip>(flip));
+}
+
+bool SdlCanvas::scalesInView(const Sprite& s, int frame, float w, float h) const {
+    if (!(w < 32768 && h < 32768)) return false;
+    // The picture as it is held: a streaming texture of two pixels or more a
+    // side. One not made yet is made so when keepScaled_ is on.
+    const auto it = frames_.find({&s, frame});
+    if (it == frames_.end()) {
+        ArtKey key = keyNow(s, frame);
+        if (const auto want = wantedIndex_.find({&s, frame}); want != wantedIndex_.end())
+            key = wanted_[want->second];
+        return key.w >= 2 && key.h >= 2;
+    }
+    return readableForScaling(it->second.texture);
+}
+
+bool SdlCanvas::readableForScaling(SDL_Texture* tex) {
+    Uint32 format = 0;
+    int access = 0, w = 0, h = 0;
+    SDL_ScaleMode mode = SDL_ScaleModeNearest;
+    return SDL_QueryTexture(tex, &format, &access, &w, &h) == 0 && format == kCanvasFormat &&
+           access == SDL_TEXTUREACCESS_STREAMING && w >= 2 && h >= 2 && w < 32768 && h < 32768 &&
+           SDL_GetTextureScaleMode(tex, &mode) == 0 && mode == SDL_ScaleModeLinear;
+}
+
+bool SdlCanvas::scaleInView(Picture& p, const SDL_Rect& at, const SpriteDraw& d) {
+    SDL_Texture* tex = p.texture;
+    if (!tex || !readableForScaling(tex) || at.w <= 0 || at.h <= 0 || at.w >= 32768 ||
+        at.h >= 32768)
+        return false;
+    // What SDL would show of it: the part inside the target and the clip.
+    SDL_Rect view{0, 0, 0, 0};
+    if (SDL_GetRendererOutputSize(renderer_, &view.w, &view.h) != 0) return false;
+    if (SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE) {
+        SDL_Rect clip{};
+        SDL_RenderGetClipRect(renderer_, &clip);
+        if (!SDL_IntersectRect(&view, &clip, &view)) return true;
+    }
+    SDL_Rect part{};
+    if (!SDL_IntersectRect(&view, &at, &part)) return true;
+    const int bandWidth = std::max(part.w, kCanvasWidth);
+    if (!band_ || bandWidth_ < part.w) {
+        if (band_) SDL_DestroyTexture(band_);
+        band_ = SDL_CreateTexture(renderer_, kCanvasFormat, SDL_TEXTUREACCESS_STREAMING, bandWidth,
+                                  kScaleBandRows);
+        bandWidth_ = band_ ? bandWidth : 0;
+        if (!band_) return false;
+    }
+    ScaleSource src;
+    void* pixels = nullptr;
+    if (SDL_QueryTexture(tex, nullptr, nullptr, &src.w, &src.h) != 0 ||
+        SDL_LockTexture(tex, nullptr, &pixels, &src.pitch) != 0)
+        return false;
+    src.pixels = static_cast<const std::uint32_t*>(pixels);
+    if (p.seenFirst.size() != std::size_t(src.h))
+        findSeenColumns(src.pixels, src.w, src.h, src.pitch, p.seenFirst, p.seenLast);
+    src.first = &p.seenFirst;
+    src.last = &p.seenLast;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(tex, &blend);
+    const Uint8 alpha = byteAlpha(d.alpha);
+    const bool plain = d.tint == kWhite && alpha == 255;
+    // Untinted and unfaded, the band is blended (or copied) by our own pass
+    // onto the target's own pixels and copied back; otherwise SDL blends the
+    // scaled band with the tint and alpha, as it would the whole picture.
+    const bool blendHere = plain && blend == SDL_BLENDMODE_BLEND;
+    if (plain || blendHere) {
+        SDL_SetTextureBlendMode(band_, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(band_, 255, 255, 255);
+        SDL_SetTextureAlphaMod(band_, 255);
+    } else {
+        SDL_SetTextureBlendMode(band_, blend);
+        SDL_SetTextureColorMod(band_, d.tint.r, d.tint.g, d.tint.b);
+        SDL_SetTextureAlphaMod(band_, alpha);
+    }
+    const bool ownBlend = blendHere || (plain && blend == SDL_BLENDMODE_NONE);
+    if (plain && !ownBlend) {
+        // Added or multiplied: SDL's own way.
+        SDL_UnlockTexture(tex);
+        return false;
+    }
+    bool drawn = true;
+    for (int y = 0; y < part.h; y += kScaleBandRows) {
+        SDL_Rect inPicture{part.x - at.x, part.y - at.y + y, part.w,
+                           std::min(kScaleBandRows, part.h - y)};
+        // Blended, only where the picture shows anything: its clear corners
+        // leave the target as it is.
+        if (blendHere && !seenPart(src, at.w, at.h, inPicture)) continue;
+        const SDL_Rect rows{0, 0, inPicture.w, inPicture.h};
+        const SDL_Rect to{at.x + inPicture.x, at.y + inPicture.y, rows.w, rows.h};
+        // Locking the band first draws the band queued before from it.
+        void* out = nullptr;
+        int outPitch = 0;
+        if (SDL_LockTexture(band_, &rows, &out, &outPitch) != 0 ||
+            (blendHere &&
+             SDL_RenderReadPixels(renderer_, &to, kCanvasFormat, out, outPitch) != 0)) {
+            drawn = y > 0;
+            break;
+        }
+        const bool scaled =
+            smoothScalePart(src, at.w, at.h, inPicture, static_cast<std::uint32_t*>(out), outPitch,
+                            blendHere ? ScaleOnto::Blend : ScaleOnto::Replace);
+        SDL_UnlockTexture(band_);
+        if (!scaled) {
+            drawn = y > 0;
+            break;
+        }
+        SDL_RenderCopy(renderer_, band_, &rows, &to);
+    }
+    SDL_UnlockTexture(tex);
+    // A band that fails after the first leaves the rest undrawn, rather than
+    // SDL drawing the whole picture again over the part blended already.
+    return drawn;
 }
 
 void SdlCanvas::keepScaledCopies(bool keep) {

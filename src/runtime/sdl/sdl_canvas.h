@@ -131,12 +131,25 @@ class SdlCanvas final : public Canvas {
     struct Picture {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
+        // The columns of each row that are not wholly see-through, found
+        // when the picture is first scaled in view.
+        std::vector<int> seenFirst, seenLast;
     };
     SDL_Texture* frameTexture(const Sprite& s, int frame);
     // The copy of `tex` (the frame's picture) at w x h, made when missing;
     // null when it is not kept (too large, or it cannot be made).
     SDL_Texture* scaledCopy(const Sprite& s, int frame, SDL_Texture* tex, int w, int h);
     bool keepsScaledCopy(int w, int h) const;
+    // Whether a picture too large to keep a copy of is scaled in view: only
+    // the part of it that lands inside the target and the clip is scaled, by
+    // smoothScalePart() into a band texture, and blended from there by SDL,
+    // as SDL blends the picture it scales whole. False when the picture's
+    // texture cannot be read or the sizes are beyond it (SDL scales it then).
+    bool scalesInView(const Sprite& s, int frame, float w, float h) const;
+    static bool readableForScaling(SDL_Texture* tex);
+    bool scaleInView(Picture& p, const SDL_Rect& at, const SpriteDraw& d);
+    SDL_Texture* band_ = nullptr; // rows of a picture scaled in view
+    int bandWidth_ = 0;
     void forgetScaledCopies(const Sprite* s, int frame); // of one frame; all with s null
     // The size a frame is made at for the room on screen, or for the rooms ahead.
     ArtKey keyNow(const Sprite& s, int frame) const;

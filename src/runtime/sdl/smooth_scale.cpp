@@ -1,0 +1,341 @@
+#include "runtime/sdl/smooth_scale.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define PAWPLAY_AVX2_SCALING 1
+#endif
+
+namespace rt {
+namespace {
+
+// SDL scales with weights of 7 bits and positions of 16.16 fixed point; a
+// side longer than this would overflow its steps.
+constexpr int kLongestSide = 32767;
+constexpr int kOne = 128;
+
+const std::uint32_t* rowAt(const std::uint32_t* pixels, int pitch, int y) {
+    return reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const std::uint8_t*>(pixels) +
+                                                  std::ptrdiff_t(y) * pitch);
+}
+
+std::uint32_t* rowAt(std::uint32_t* pixels, int pitch, int y) {
+    return reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(pixels) +
+                                            std::ptrdiff_t(y) * pitch);
+}
+
+#if defined(__SSE2__)
+void scaleRow(const std::uint32_t* top, const std::uint32_t* bottom, int down, const int* index,
+              const int* weights, int n, std::uint32_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i keepTop = _mm_set1_epi16(short(kOne - down));
+    const __m128i takeBottom = _mm_set1_epi16(short(down));
+    // Both neighbours down the rows, then the pair across in one multiply-add.
+    auto pixel = [&](int k) {
+        const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + index[k]));
+        const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom + index[k]));
+        const __m128i v = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), keepTop),
+                                        _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), takeBottom));
+        const __m128i pairs = _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8));
+        return _mm_srli_epi32(_mm_madd_epi16(pairs, _mm_set1_epi32(weights[k])), 14);
+    };
+    int k = 0;
+    for (; k + 2 <= n; k += 2) {
+        const __m128i two = _mm_packs_epi32(pixel(k), pixel(k + 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(two, two));
+    }
+    if (k < n) {
+        const __m128i one = _mm_packs_epi32(pixel(k), zero);
+        out[k] = std::uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(one, one)));
+    }
+}
+#if defined(PAWPLAY_AVX2_SCALING)
+#define PAWPLAY_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+// Two source pairs of a row, widened to 16 bits, one in each half.
+PAWPLAY_AVX2 __m256i pairsOf(const std::uint32_t* row, int a, int b) {
+    const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + a));
+    const __m128i hi = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + b));
+    return _mm256_cvtepu8_epi16(_mm_unpacklo_epi64(lo, hi));
+}
+
+// Drawn pixels from source pairs a and b (one in each half), as 32-bit channels.
+PAWPLAY_AVX2 __m256i twoPixels(const std::uint32_t* top, const std::uint32_t* bottom, int a, int b,
+                               __m256i keepTop, __m256i takeBottom, __m256i across) {
+    // Within each half: the two neighbours' channels side by side.
+    const __m256i pairUp = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0,
+                                            1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    const __m256i v = _mm256_add_epi16(_mm256_mullo_epi16(pairsOf(top, a, b), keepTop),
+                                       _mm256_mullo_epi16(pairsOf(bottom, a, b), takeBottom));
+    return _mm256_srli_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(v, pairUp), across), 14);
+}
+
+// The same as scaleRow, four pixels at a time: pixels k and k + 2 in one
+// register's two halves, k + 1 and k + 3 in the other's, so that packing
+// them puts the four in order.
+__attribute__((target("avx2"))) void scaleRowAvx2(const std::uint32_t* top,
+                                                  const std::uint32_t* bottom, int down,
+                                                  const int* index, const int* weights, int n,
+                                                  std::uint32_t* out) {
+    const __m256i keepTop = _mm256_set1_epi16(short(kOne - down));
+    const __m256i takeBottom = _mm256_set1_epi16(short(down));
+    const __m256i firstAndThird = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2);
+    const __m256i secondAndFourth = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m256i w =
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + k)));
+        const __m256i ac = twoPixels(top, bottom, index[k], index[k + 2], keepTop, takeBottom,
+                                     _mm256_permutevar8x32_epi32(w, firstAndThird));
+        const __m256i bd = twoPixels(top, bottom, index[k + 1], index[k + 3], keepTop, takeBottom,
+                                     _mm256_permutevar8x32_epi32(w, secondAndFourth));
+        const __m256i packed =
+            _mm256_packus_epi16(_mm256_packs_epi32(ac, bd), _mm256_setzero_si256());
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
+                         _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08)));
+    }
+    if (k < n) scaleRow(top, bottom, down, index + k, weights + k, n - k, out + k);
+}
+
+bool sse2Only = false;
+
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has && !sse2Only;
+}
+#endif
+
+void scaleRowFast(const std::uint32_t* top, const std::uint32_t* bottom, int down, const int* index,
+                  const int* weights, int n, std::uint32_t* out) {
+#if defined(PAWPLAY_AVX2_SCALING)
+    if (hasAvx2()) return scaleRowAvx2(top, bottom, down, index, weights, n, out);
+#endif
+    scaleRow(top, bottom, down, index, weights, n, out);
+}
+#else
+// One drawn pixel of two source rows: each channel blended down the rows
+// first, kept at 15 bits, then across, and only then cut to 8 bits, as SDL's
+// SSE2 scaler does (its plain C one rounds between the two, and differs).
+std::uint32_t blendScalar(const std::uint32_t* top, const std::uint32_t* bottom, int down,
+                          int across) {
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int v0 =
+            int((top[0] >> shift) & 255) * (kOne - down) + int((bottom[0] >> shift) & 255) * down;
+        const int v1 =
+            int((top[1] >> shift) & 255) * (kOne - down) + int((bottom[1] >> shift) & 255) * down;
+        out |= std::uint32_t((v0 * (kOne - across) + v1 * across) >> 14) << shift;
+    }
+    return out;
+}
+
+void scaleRow(const std::uint32_t* top, const std::uint32_t* bottom, int down, const int* index,
+              const int* weights, int n, std::uint32_t* out) {
+    for (int k = 0; k < n; ++k)
+        out[k] = blendScalar(top + index[k], bottom + index[k], down, weights[k] >> 16);
+}
+
+void scaleRowFast(const std::uint32_t* top, const std::uint32_t* bottom, int down, const int* index,
+                  const int* weights, int n, std::uint32_t* out) {
+    scaleRow(top, bottom, down, index, weights, n, out);
+}
+#endif
+
+// SDL's blend of a pixel with its own alpha over the target (its MMX
+// blitter's arithmetic, which SDL takes on x86): nothing where it is clear,
+// the pixel itself where it is opaque, and in between each channel's two
+// shares cut to whole numbers apart, the target's alpha blended as a colour
+// against 255.
+std::uint32_t blendOver(std::uint32_t s, std::uint32_t d) {
+    const std::uint32_t a = s >> 24;
+    if (a == 0) return d;
+    if (a == 255) return s;
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        out |= ((((s >> shift) & 255) * a >> 8) + (((d >> shift) & 255) * (255 - a) >> 8)) << shift;
+    return out | (((a * 255 >> 8) + ((d >> 24) * (255 - a) >> 8)) << 24);
+}
+
+#if defined(__SSE2__)
+// Two pixels' channels as 16-bit lanes, blended.
+__m128i blendTwo(__m128i s16, __m128i d16) {
+    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
+    const __m128i ofSource = _mm_or_si128(alpha, _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0));
+    const __m128i ofTarget = _mm_xor_si128(alpha, _mm_set1_epi16(255));
+    return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s16, ofSource), 8),
+                         _mm_srli_epi16(_mm_mullo_epi16(d16, ofTarget), 8));
+}
+
+void blendRow(const std::uint32_t* src, std::uint32_t* out, int n) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
+        const __m128i a = _mm_and_si128(s, alphaMask);
+        const __m128i opaque = _mm_cmpeq_epi32(a, alphaMask);
+        // Inside a picture: four opaque pixels replace the target's.
+        if (_mm_movemask_epi8(opaque) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), s);
+            continue;
+        }
+        const __m128i clear = _mm_cmpeq_epi32(a, zero);
+        if (_mm_movemask_epi8(clear) == 0xFFFF) continue;
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + k));
+        __m128i r =
+            _mm_packus_epi16(blendTwo(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
+                             blendTwo(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
+        r = _mm_or_si128(_mm_and_si128(opaque, s), _mm_andnot_si128(opaque, r));
+        r = _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, r));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), r);
+    }
+    for (; k < n; ++k) out[k] = blendOver(src[k], out[k]);
+}
+#else
+void blendRow(const std::uint32_t* src, std::uint32_t* out, int n) {
+    for (int k = 0; k < n; ++k) out[k] = blendOver(src[k], out[k]);
+}
+#endif
+
+} // namespace
+
+void findSeenColumns(const std::uint32_t* pixels, int w, int h, int pitch, std::vector<int>& first,
+                     std::vector<int>& last) {
+    first.assign(std::size_t(std::max(h, 0)), 0);
+    last.assign(std::size_t(std::max(h, 0)), -1);
+    for (int y = 0; y < h; ++y) {
+        const std::uint32_t* row = rowAt(pixels, pitch, y);
+        int l = 0, r = w - 1;
+        while (l < w && (row[l] >> 24) == 0) ++l;
+        while (r >= l && (row[r] >> 24) == 0) --r;
+        first[std::size_t(y)] = l;
+        last[std::size_t(y)] = r;
+    }
+}
+
+void detail::scaleWithSse2Only(bool only) {
+#if defined(PAWPLAY_AVX2_SCALING)
+    sse2Only = only;
+#else
+    (void)only;
+#endif
+}
+
+void scaleTaps(int from, int to, int first, int count, ScaleTaps& out) {
+    out.index.resize(std::size_t(count));
+    out.frac.resize(std::size_t(count));
+    // SDL's steps: the first pixel's centre half a step in, less half a
+    // source pixel, rounded as pixman rounds it.
+    const int step = int((std::uint32_t(from) << 16) / std::uint32_t(to));
+    const int start = int((std::int64_t(step) * 0x8000 + 0x8000) >> 16) - 0x8000;
+    for (int k = 0; k < count; ++k) {
+        const std::int64_t at = start + std::int64_t(first + k) * step;
+        int index = 0, frac = 0;
+        if (at >= 0) {
+            index = int(at >> 16);
+            frac = int((at >> 9) & (kOne - 1));
+            // Past the last pair: the last pixel, whole.
+            if (index > from - 2) {
+                index = from - 2;
+                frac = kOne;
+            }
+        }
+        out.index[std::size_t(k)] = index;
+        out.frac[std::size_t(k)] = frac;
+    }
+}
+
+namespace {
+bool hasSeenColumns(const ScaleSource& src) {
+    return src.first && src.last && src.first->size() == std::size_t(src.h) &&
+           src.last->size() == std::size_t(src.h);
+}
+
+// The drawn columns [begin, end) of `taps` that read source columns in
+// [left, right]: column k reads index[k] and index[k] + 1, and index never falls.
+void columnsReading(const std::vector<int>& index, int left, int right, int& begin, int& end) {
+    begin = int(std::lower_bound(index.begin(), index.end(), left - 1) - index.begin());
+    end = int(std::upper_bound(index.begin(), index.end(), right) - index.begin());
+}
+} // namespace
+
+bool seenPart(const ScaleSource& src, int dstW, int dstH, SDL_Rect& part) {
+    if (!hasSeenColumns(src) || src.w < 2 || src.h < 2 || dstW < 1 || dstH < 1 || part.w <= 0 ||
+        part.h <= 0)
+        return part.w > 0 && part.h > 0;
+    thread_local ScaleTaps columns, rows;
+    scaleTaps(src.h, dstH, part.y, part.h, rows);
+    int left = src.w, right = -1, top = -1, bottom = -1;
+    for (int y = 0; y < part.h; ++y) {
+        const std::size_t a = std::size_t(rows.index[std::size_t(y)]);
+        const int l = std::min((*src.first)[a], (*src.first)[a + 1]);
+        const int r = std::max((*src.last)[a], (*src.last)[a + 1]);
+        if (l > r) continue;
+        left = std::min(left, l);
+        right = std::max(right, r);
+        if (top < 0) top = y;
+        bottom = y;
+    }
+    if (top < 0) return false;
+    scaleTaps(src.w, dstW, part.x, part.w, columns);
+    int begin = 0, end = 0;
+    columnsReading(columns.index, left, right, begin, end);
+    if (begin >= end) return false;
+    part = SDL_Rect{part.x + begin, part.y + top, end - begin, bottom - top + 1};
+    return true;
+}
+
+bool smoothScalePart(const ScaleSource& src, int dstW, int dstH, const SDL_Rect& part,
+                     std::uint32_t* out, int outPitch, ScaleOnto onto) {
+    const int srcW = src.w, srcH = src.h;
+    if (!src.pixels || srcW < 2 || srcH < 2 || srcW > kLongestSide || srcH > kLongestSide ||
+        dstW < 1 || dstH < 1 || dstW > kLongestSide || dstH > kLongestSide)
+        return false;
+    if (part.w <= 0 || part.h <= 0 || part.x < 0 || part.y < 0 || part.x > dstW - part.w ||
+        part.y > dstH - part.h)
+        return false;
+    const bool seen = hasSeenColumns(src);
+    thread_local ScaleTaps columns, rows;
+    thread_local std::vector<int> weights;
+    thread_local std::vector<std::uint32_t> scaled;
+    scaleTaps(srcW, dstW, part.x, part.w, columns);
+    scaleTaps(srcH, dstH, part.y, part.h, rows);
+    weights.resize(std::size_t(part.w));
+    scaled.resize(std::size_t(part.w));
+    // The pair across: the left pixel's weight low, the right one's high.
+    for (std::size_t k = 0; k < weights.size(); ++k)
+        weights[k] = (columns.frac[k] << 16) | (kOne - columns.frac[k]);
+    for (int y = 0; y < part.h; ++y) {
+        const int from = rows.index[std::size_t(y)];
+        const std::uint32_t* top = rowAt(src.pixels, src.pitch, from);
+        const std::uint32_t* bottom = rowAt(src.pixels, src.pitch, from + 1);
+        const int down = rows.frac[std::size_t(y)];
+        std::uint32_t* to = rowAt(out, outPitch, y);
+        if (onto == ScaleOnto::Replace) {
+            scaleRowFast(top, bottom, down, columns.index.data(), weights.data(), part.w, to);
+            continue;
+        }
+        // Blended, a pixel all of whose sources are clear leaves the target
+        // as it is: only the columns that reach what the two rows show.
+        int begin = 0, end = part.w;
+        if (seen) {
+            const std::size_t a = std::size_t(from), b = std::size_t(from + 1);
+            const int left = std::min((*src.first)[a], (*src.first)[b]);
+            const int right = std::max((*src.last)[a], (*src.last)[b]);
+            if (left > right) continue;
+            columnsReading(columns.index, left, right, begin, end);
+            if (begin >= end) continue;
+        }
+        scaleRowFast(top, bottom, down, columns.index.data() + begin, weights.data() + begin,
+                     end - begin, scaled.data());
+        blendRow(scaled.data(), to + begin, end - begin);
+    }
+    return true;
+}
+
+} // namespace rt
