@@ -324,4 +324,41 @@ TEST(SmoothScale, TintedFadedAndClippedDrawingsGiveSdlsPixels) {
     }
 }
 
+// The window's canvas texture takes the window's RGB888 format, and its
+// opaque pictures with it, so that they are copied, not converted: every
+// kind of drawing must give it the colours it gives an ARGB canvas.
+TEST(SmoothScale, AWindowsRgbCanvasShowsTheColoursOfAnArgbOne) {
+    game::registerContent();
+    const SmoothHint smooth;
+    const rt::Sprite& cat = rt::sprites().get("sprIntro");
+    const rt::Sprite& backdrop = rt::sprites().get("sprBackCatParty");
+    const rt::Sprite& balloon = rt::sprites().get("sprBalloon1");
+    rt::SoftwareCanvas argb, rgb(1, SDL_PIXELFORMAT_RGB888);
+    for (rt::SoftwareCanvas* soft : {&argb, &rgb}) {
+        rt::SdlCanvas& c = soft->canvas();
+        c.keepScaledCopies(true);
+        c.growArt({{&cat, 2.8}});
+        c.begin(rt::kBlack);
+        c.sprite({&backdrop, 0, 0, 0, 1, 1, 0, rt::kWhite, 1});
+        c.sprite({&backdrop, 0, 600.5, 500.5, 0.3, 0.3, 0, rt::Color{200, 255, 220}, 1});
+        c.sprite({&cat, 0, 512, 384, 1.93, 1.93, 0, rt::kWhite, 1});
+        c.sprite({&cat, 0, 200, 600, 0.8, 0.8, 17, rt::kWhite, 0.7});
+        c.sprite({&balloon, 2, 300.5, 500.25, 1, 1, 0, rt::Color{255, 210, 180}, 0.6});
+        c.sprite({&balloon, 0, 700.5, 200.25, 1.4, 1.4, 0, rt::kWhite, 1});
+        c.rect({100, 100, 400, 300}, rt::Color{20, 90, 40}, 0.45, true);
+        c.rect({500, 100, 700, 300}, rt::Color{200, 20, 40}, 1, false);
+        c.text({0, "Party!", 420, 40, rt::kWhite});
+        soft->finish();
+    }
+    const SDL_Surface* a = argb.surface();
+    const SDL_Surface* b = rgb.surface();
+    int n = 0;
+    for (int y = 0; y < a->h; ++y)
+        for (int x = 0; x < a->w; ++x)
+            n += ((static_cast<const std::uint32_t*>(a->pixels)[y * (a->pitch / 4) + x] ^
+                   static_cast<const std::uint32_t*>(b->pixels)[y * (b->pitch / 4) + x]) &
+                  0xFFFFFF) != 0;
+    EXPECT_EQ(n, 0) << "pixels whose colour differs";
+}
+
 } // namespace

@@ -50,7 +50,8 @@ SdlCanvas::SdlCanvas(SDL_Renderer* renderer) : renderer_(renderer) {
 SdlCanvas::~SdlCanvas() {
     loader_.reset();
     forgetScaledCopies(nullptr, 0);
-    if (band_) SDL_DestroyTexture(band_);
+    for (Band* band : {&sdlBand_, &ownBand_})
+        if (band->texture) SDL_DestroyTexture(band->texture);
     for (auto& [key, p] : frames_) SDL_DestroyTexture(p.texture);
     closeFonts();
 }
@@ -117,9 +118,13 @@ void SdlCanvas::adopt(const ArtKey& key, SDL_Surface* surface) {
     SDL_Texture* tex = nullptr;
     // On the software renderer a picture is scaled in view by our own code,
     // which reads its pixels: a streaming texture lends them (the same
-    // surface as a static one, drawn the same).
+    // surface as a static one, drawn the same). A picture drawn without
+    // blending takes the target's format when that is 32-bit RGB (the same
+    // bytes, its alpha unread), so that drawing it is a copy of memory.
     if (keepScaled_ && surface && surface->format->format == kCanvasFormat) {
-        tex = SDL_CreateTexture(renderer_, kCanvasFormat, SDL_TEXTUREACCESS_STREAMING, surface->w,
+        const Uint32 format =
+            s.opaque && targetFormat_ == SDL_PIXELFORMAT_RGB888 ? targetFormat_ : kCanvasFormat;
+        tex = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, surface->w,
                                 surface->h);
         if (tex && SDL_UpdateTexture(tex, nullptr, surface->pixels, surface->pitch) != 0) {
             SDL_DestroyTexture(tex);
@@ -445,7 +450,8 @@ bool SdlCanvas::readableForScaling(SDL_Texture* tex) {
     Uint32 format = 0;
     int access = 0, w = 0, h = 0;
     SDL_ScaleMode mode = SDL_ScaleModeNearest;
-    return SDL_QueryTexture(tex, &format, &access, &w, &h) == 0 && format == kCanvasFormat &&
+    return SDL_QueryTexture(tex, &format, &access, &w, &h) == 0 &&
+           (format == kCanvasFormat || format == SDL_PIXELFORMAT_RGB888) &&
            access == SDL_TEXTUREACCESS_STREAMING && w >= 2 && h >= 2 && w < 32768 && h < 32768 &&
            SDL_GetTextureScaleMode(tex, &mode) == 0 && mode == SDL_ScaleModeLinear;
 }
@@ -455,6 +461,19 @@ bool SdlCanvas::scaleInView(Picture& p, const SDL_Rect& at, const SpriteDraw& d)
     if (!tex || !readableForScaling(tex) || at.w <= 0 || at.h <= 0 || at.w >= 32768 ||
         at.h >= 32768)
         return false;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(tex, &blend);
+    const Uint8 alpha = byteAlpha(d.alpha);
+    // Untinted and unfaded, the band is blended (or copied) by our own pass
+    // onto the target's own pixels, read in its own format (the colours are
+    // the same in either of the two it may have), and copied back as it is;
+    // otherwise SDL blends the scaled band with the tint and alpha, as it
+    // would the whole picture scaled. Added or multiplied: SDL's own way.
+    const bool plain = d.tint == kWhite && alpha == 255;
+    if (plain && blend != SDL_BLENDMODE_BLEND && blend != SDL_BLENDMODE_NONE) return false;
+    if (plain && targetFormat_ != kCanvasFormat && targetFormat_ != SDL_PIXELFORMAT_RGB888)
+        return false;
+    const bool blendHere = plain && blend == SDL_BLENDMODE_BLEND;
     // What SDL would show of it: the part inside the target and the clip.
     SDL_Rect view{0, 0, 0, 0};
     if (SDL_GetRendererOutputSize(renderer_, &view.w, &view.h) != 0) return false;
@@ -465,13 +484,17 @@ bool SdlCanvas::scaleInView(Picture& p, const SDL_Rect& at, const SpriteDraw& d)
     }
     SDL_Rect part{};
     if (!SDL_IntersectRect(&view, &at, &part)) return true;
-    const int bandWidth = std::max(part.w, kCanvasWidth);
-    if (!band_ || bandWidth_ < part.w) {
-        if (band_) SDL_DestroyTexture(band_);
-        band_ = SDL_CreateTexture(renderer_, kCanvasFormat, SDL_TEXTUREACCESS_STREAMING, bandWidth,
-                                  kScaleBandRows);
-        bandWidth_ = band_ ? bandWidth : 0;
-        if (!band_) return false;
+    SDL_Texture* band =
+        plain ? bandFor(ownBand_, targetFormat_, part.w) : bandFor(sdlBand_, kCanvasFormat, part.w);
+    if (!band) return false;
+    if (plain) {
+        SDL_SetTextureBlendMode(band, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(band, 255, 255, 255);
+        SDL_SetTextureAlphaMod(band, 255);
+    } else {
+        SDL_SetTextureBlendMode(band, blend);
+        SDL_SetTextureColorMod(band, d.tint.r, d.tint.g, d.tint.b);
+        SDL_SetTextureAlphaMod(band, alpha);
     }
     ScaleSource src;
     void* pixels = nullptr;
@@ -483,29 +506,6 @@ bool SdlCanvas::scaleInView(Picture& p, const SDL_Rect& at, const SpriteDraw& d)
         findSeenColumns(src.pixels, src.w, src.h, src.pitch, p.seenFirst, p.seenLast);
     src.first = &p.seenFirst;
     src.last = &p.seenLast;
-    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-    SDL_GetTextureBlendMode(tex, &blend);
-    const Uint8 alpha = byteAlpha(d.alpha);
-    const bool plain = d.tint == kWhite && alpha == 255;
-    // Untinted and unfaded, the band is blended (or copied) by our own pass
-    // onto the target's own pixels and copied back; otherwise SDL blends the
-    // scaled band with the tint and alpha, as it would the whole picture.
-    const bool blendHere = plain && blend == SDL_BLENDMODE_BLEND;
-    if (plain || blendHere) {
-        SDL_SetTextureBlendMode(band_, SDL_BLENDMODE_NONE);
-        SDL_SetTextureColorMod(band_, 255, 255, 255);
-        SDL_SetTextureAlphaMod(band_, 255);
-    } else {
-        SDL_SetTextureBlendMode(band_, blend);
-        SDL_SetTextureColorMod(band_, d.tint.r, d.tint.g, d.tint.b);
-        SDL_SetTextureAlphaMod(band_, alpha);
-    }
-    const bool ownBlend = blendHere || (plain && blend == SDL_BLENDMODE_NONE);
-    if (plain && !ownBlend) {
-        // Added or multiplied: SDL's own way.
-        SDL_UnlockTexture(tex);
-        return false;
-    }
     bool drawn = true;
     for (int y = 0; y < part.h; y += kScaleBandRows) {
         SDL_Rect inPicture{part.x - at.x, part.y - at.y + y, part.w,
@@ -518,26 +518,37 @@ bool SdlCanvas::scaleInView(Picture& p, const SDL_Rect& at, const SpriteDraw& d)
         // Locking the band first draws the band queued before from it.
         void* out = nullptr;
         int outPitch = 0;
-        if (SDL_LockTexture(band_, &rows, &out, &outPitch) != 0 ||
+        if (SDL_LockTexture(band, &rows, &out, &outPitch) != 0 ||
             (blendHere &&
-             SDL_RenderReadPixels(renderer_, &to, kCanvasFormat, out, outPitch) != 0)) {
+             SDL_RenderReadPixels(renderer_, &to, targetFormat_, out, outPitch) != 0)) {
             drawn = y > 0;
             break;
         }
         const bool scaled =
             smoothScalePart(src, at.w, at.h, inPicture, static_cast<std::uint32_t*>(out), outPitch,
                             blendHere ? ScaleOnto::Blend : ScaleOnto::Replace);
-        SDL_UnlockTexture(band_);
+        SDL_UnlockTexture(band);
         if (!scaled) {
             drawn = y > 0;
             break;
         }
-        SDL_RenderCopy(renderer_, band_, &rows, &to);
+        SDL_RenderCopy(renderer_, band, &rows, &to);
     }
     SDL_UnlockTexture(tex);
     // A band that fails after the first leaves the rest undrawn, rather than
     // SDL drawing the whole picture again over the part blended already.
     return drawn;
+}
+
+SDL_Texture* SdlCanvas::bandFor(Band& band, Uint32 format, int width) {
+    if (band.texture && band.format == format && band.width >= width) return band.texture;
+    if (band.texture) SDL_DestroyTexture(band.texture);
+    const int w = std::max(width, kCanvasWidth);
+    band.texture =
+        SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, w, kScaleBandRows);
+    band.format = format;
+    band.width = band.texture ? w : 0;
+    return band.texture;
 }
 
 void SdlCanvas::keepScaledCopies(bool keep) {
@@ -706,10 +717,10 @@ void SdlCanvas::rect(const Rect& r, Color c, double alpha, bool filled) {
 
 namespace rt {
 
-SoftwareCanvas::SoftwareCanvas(double pixelScale) {
+SoftwareCanvas::SoftwareCanvas(double pixelScale, Uint32 format) {
     const int w = std::max(1, int(std::lround(kCanvasWidth * pixelScale)));
     const int h = std::max(1, int(std::lround(kCanvasHeight * pixelScale)));
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, kCanvasFormat);
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
     renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
     if (!renderer_) {
         if (surface_) SDL_FreeSurface(surface_);
@@ -718,6 +729,7 @@ SoftwareCanvas::SoftwareCanvas(double pixelScale) {
     // Drawing stays in canvas pixels.
     SDL_RenderSetScale(renderer_, float(w) / kCanvasWidth, float(h) / kCanvasHeight);
     canvas_ = std::make_unique<SdlCanvas>(renderer_);
+    canvas_->drawsOnto(format);
     canvas_->setArtScale(pixelScale);
 }
 

@@ -116,6 +116,9 @@ class SdlCanvas final : public Canvas {
     // at their drawn size are kept; the copies are let go when the room's
     // art is held anew, and the oldest first past 8 MB or 128 copies.
     void keepScaledCopies(bool keep);
+    // The pixel format of what the canvas draws onto (kCanvasFormat unless
+    // told): the window's canvas texture may take the window's own format.
+    void drawsOnto(Uint32 format) { targetFormat_ = format; }
     std::size_t scaledCopies() const { return scaled_.size(); }
     std::size_t scaledCopyBytes() const { return scaledBytes_; }
     // True when drawing in canvas pixels is drawing in the target's pixels.
@@ -140,6 +143,7 @@ class SdlCanvas final : public Canvas {
     // null when it is not kept (too large, or it cannot be made).
     SDL_Texture* scaledCopy(const Sprite& s, int frame, SDL_Texture* tex, int w, int h);
     bool keepsScaledCopy(int w, int h) const;
+    Uint32 targetFormat_ = kCanvasFormat;
     // Whether a picture too large to keep a copy of is scaled in view: only
     // the part of it that lands inside the target and the clip is scaled, by
     // smoothScalePart() into a band texture, and blended from there by SDL,
@@ -148,8 +152,15 @@ class SdlCanvas final : public Canvas {
     bool scalesInView(const Sprite& s, int frame, float w, float h) const;
     static bool readableForScaling(SDL_Texture* tex);
     bool scaleInView(Picture& p, const SDL_Rect& at, const SpriteDraw& d);
-    SDL_Texture* band_ = nullptr; // rows of a picture scaled in view
-    int bandWidth_ = 0;
+    // Rows of a picture scaled in view: blended by SDL (with their alpha), or
+    // by our own pass (in the target's format, copied onto it as they are).
+    struct Band {
+        SDL_Texture* texture = nullptr;
+        Uint32 format = 0;
+        int width = 0;
+    };
+    Band sdlBand_, ownBand_;
+    SDL_Texture* bandFor(Band& band, Uint32 format, int width);
     void forgetScaledCopies(const Sprite* s, int frame); // of one frame; all with s null
     // The size a frame is made at for the room on screen, or for the rooms ahead.
     ArtKey keyNow(const Sprite& s, int frame) const;
@@ -218,7 +229,9 @@ bool encodePng(SDL_Surface* surface, std::string& png, std::string& error);
 // pixel, as a large window has, and the art is made to match.
 class SoftwareCanvas {
   public:
-    explicit SoftwareCanvas(double pixelScale = 1);
+    // `format`: a 32-bit format of SDL's; the window's canvas texture may
+    // have the window's RGB888 instead of kCanvasFormat.
+    explicit SoftwareCanvas(double pixelScale = 1, Uint32 format = kCanvasFormat);
     ~SoftwareCanvas();
     SoftwareCanvas(const SoftwareCanvas&) = delete;
     SoftwareCanvas& operator=(const SoftwareCanvas&) = delete;

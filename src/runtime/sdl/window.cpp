@@ -197,13 +197,20 @@ void Window::fitToWindow() {
     const int tw = std::max(1, int(std::lround(kCanvasWidth * scale)));
     const int th = std::max(1, int(std::lround(kCanvasHeight * scale)));
     if (!target_ || tw != targetW_ || th != targetH_) {
-        SDL_Texture* t =
-            SDL_CreateTexture(renderer_, kCanvasFormat, SDL_TEXTUREACCESS_TARGET, tw, th);
+        // On the software renderer the canvas texture takes the window's own
+        // 32-bit RGB format, so that copying it onto the window is a copy of
+        // memory, not a conversion pixel by pixel: the window shows no alpha,
+        // and SDL blends the same colours onto either.
+        Uint32 format = kCanvasFormat;
+        if (wholeFrames_ && SDL_GetWindowPixelFormat(window_) == SDL_PIXELFORMAT_RGB888)
+            format = SDL_PIXELFORMAT_RGB888;
+        SDL_Texture* t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, tw, th);
         if (t || !target_) {
             if (target_) SDL_DestroyTexture(target_);
             target_ = t;
             targetW_ = tw;
             targetH_ = th;
+            if (t) canvas_->drawsOnto(format);
             // A new texture holds no picture yet.
             if (frames_) frames_->redrawAll();
             presentAgain_ = true;
@@ -446,8 +453,14 @@ void Window::present() {
             SDL_RenderCopy(renderer_, target_, &from, &p);
         }
     } else {
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
+        // The margins beside a letterboxed canvas are cleared; a canvas that
+        // fills the window covers every pixel of it.
+        int ow = 0, oh = 0;
+        if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0 || ow != targetW_ ||
+            oh != targetH_) {
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderClear(renderer_);
+        }
         SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
     }
     SDL_RenderPresent(renderer_);
