@@ -51,7 +51,8 @@ void fillRandom(const Surface& p, std::uint32_t seed) {
 }
 
 // A picture as the game's art is: a shape in a clear margin, with a clear
-// row across it, its inside opaque and its rim soft.
+// row across it, its inside opaque and its rim soft, and beside it, past a
+// clear gap, a thin bar (two runs of seen columns on the same rows).
 void fillShape(const Surface& p) {
     const int w = p.s->w, h = p.s->h;
     for (int y = 0; y < h; ++y)
@@ -59,6 +60,7 @@ void fillShape(const Surface& p) {
             const double dx = (x - w / 2.0) / (w * 0.4), dy = (y - h / 2.0) / (h * 0.4);
             const double r = dx * dx + dy * dy;
             std::uint32_t a = r < 0.8 ? 255 : r < 1 ? std::uint32_t((1 - r) * 5 * 255) : 0;
+            if (x == w - 2 && y > h / 4 && y < h * 3 / 4) a = 200;
             if (y == h / 3) a = 0;
             const std::uint32_t rgb = (std::uint32_t(x * 7) & 255) << 16 |
                                       (std::uint32_t(y * 5) & 255) << 8 |
@@ -149,14 +151,11 @@ TEST(SmoothScale, BlendsAsSdlBlendsTheScaledPicture) {
                 SDL_SetSurfaceBlendMode(want.s, SDL_BLENDMODE_NONE); // copied as it is below
                 ASSERT_EQ(SDL_SoftStretchLinear(src.s, nullptr, scaled.s, nullptr), 0);
                 SDL_SetSurfaceBlendMode(scaled.s, SDL_BLENDMODE_BLEND);
-                std::vector<int> first, last;
+                rt::SeenColumns seen;
                 rt::findSeenColumns(static_cast<const std::uint32_t*>(src.s->pixels), c.srcW,
-                                    c.srcH, src.s->pitch, first, last);
+                                    c.srcH, src.s->pitch, seen);
                 rt::ScaleSource source = src.source();
-                if (shaped) {
-                    source.first = &first;
-                    source.last = &last;
-                }
+                if (shaped) source.seen = &seen;
                 for (const SDL_Rect& part : partsOf(c.dstW, c.dstH)) {
                     Surface got(part.w, part.h);
                     for (int y = 0; y < part.h; ++y)

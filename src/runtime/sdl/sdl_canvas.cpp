@@ -141,7 +141,7 @@ void SdlCanvas::adopt(const ArtKey& key, SDL_Surface* surface) {
         forgetScaledCopies(key.sprite, key.frame);
         SDL_DestroyTexture(p.texture);
     }
-    p = Picture{tex, key.w, key.h, {}, {}};
+    p = Picture{tex, key.w, key.h, {}};
 }
 
 ArtKey SdlCanvas::keyNow(const Sprite& s, int frame) const {
@@ -502,10 +502,8 @@ bool SdlCanvas::scaleInView(Picture& p, const SDL_Rect& at, const SpriteDraw& d)
         SDL_LockTexture(tex, nullptr, &pixels, &src.pitch) != 0)
         return false;
     src.pixels = static_cast<const std::uint32_t*>(pixels);
-    if (p.seenFirst.size() != std::size_t(src.h))
-        findSeenColumns(src.pixels, src.w, src.h, src.pitch, p.seenFirst, p.seenLast);
-    src.first = &p.seenFirst;
-    src.last = &p.seenLast;
+    if (!p.seen.fits(src.h)) findSeenColumns(src.pixels, src.w, src.h, src.pitch, p.seen);
+    src.seen = &p.seen;
     bool drawn = true;
     for (int y = 0; y < part.h; y += kScaleBandRows) {
         SDL_Rect inPicture{part.x - at.x, part.y - at.y + y, part.w,

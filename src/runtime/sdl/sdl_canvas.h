@@ -21,6 +21,7 @@
 #include "runtime/canvas.h"
 #include "runtime/room_art.h"
 #include "runtime/sdl/art_loader.h"
+#include "runtime/sdl/smooth_scale.h"
 
 namespace rt {
 
@@ -136,7 +137,7 @@ class SdlCanvas final : public Canvas {
         int w = 0, h = 0;
         // The columns of each row that are not wholly see-through, found
         // when the picture is first scaled in view.
-        std::vector<int> seenFirst, seenLast;
+        SeenColumns seen;
     };
     SDL_Texture* frameTexture(const Sprite& s, int frame);
     // The copy of `tex` (the frame's picture) at w x h, made when missing;

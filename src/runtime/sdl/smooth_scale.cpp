@@ -171,7 +171,7 @@ __m128i blendTwo(__m128i s16, __m128i d16) {
                          _mm_srli_epi16(_mm_mullo_epi16(d16, ofTarget), 8));
 }
 
-void blendRow(const std::uint32_t* src, std::uint32_t* out, int n) {
+void blendRowSse2(const std::uint32_t* src, std::uint32_t* out, int n) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
     int k = 0;
@@ -196,6 +196,52 @@ void blendRow(const std::uint32_t* src, std::uint32_t* out, int n) {
     }
     for (; k < n; ++k) out[k] = blendOver(src[k], out[k]);
 }
+
+#if defined(PAWPLAY_AVX2_SCALING)
+PAWPLAY_AVX2 __m256i blendTwoWide(__m256i s16, __m256i d16) {
+    const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, 0xFF), 0xFF);
+    const __m256i ofSource = _mm256_or_si256(
+        alpha, _mm256_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255));
+    const __m256i ofTarget = _mm256_xor_si256(alpha, _mm256_set1_epi16(255));
+    return _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(s16, ofSource), 8),
+                            _mm256_srli_epi16(_mm256_mullo_epi16(d16, ofTarget), 8));
+}
+
+// The same, eight pixels at a time (unpacked and packed within each half,
+// so that they stay in order).
+__attribute__((target("avx2"))) void blendRowAvx2(const std::uint32_t* src, std::uint32_t* out,
+                                                  int n) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + k));
+        const __m256i a = _mm256_and_si256(s, alphaMask);
+        const __m256i opaque = _mm256_cmpeq_epi32(a, alphaMask);
+        if (_mm256_movemask_epi8(opaque) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), s);
+            continue;
+        }
+        const __m256i clear = _mm256_cmpeq_epi32(a, zero);
+        if (_mm256_movemask_epi8(clear) == -1) continue;
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + k));
+        __m256i r = _mm256_packus_epi16(
+            blendTwoWide(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero)),
+            blendTwoWide(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero)));
+        r = _mm256_blendv_epi8(r, s, opaque);
+        r = _mm256_blendv_epi8(r, d, clear);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), r);
+    }
+    if (k < n) blendRowSse2(src + k, out + k, n - k);
+}
+#endif
+
+void blendRow(const std::uint32_t* src, std::uint32_t* out, int n) {
+#if defined(PAWPLAY_AVX2_SCALING)
+    if (hasAvx2()) return blendRowAvx2(src, out, n);
+#endif
+    blendRowSse2(src, out, n);
+}
 #else
 void blendRow(const std::uint32_t* src, std::uint32_t* out, int n) {
     for (int k = 0; k < n; ++k) out[k] = blendOver(src[k], out[k]);
@@ -204,17 +250,22 @@ void blendRow(const std::uint32_t* src, std::uint32_t* out, int n) {
 
 } // namespace
 
-void findSeenColumns(const std::uint32_t* pixels, int w, int h, int pitch, std::vector<int>& first,
-                     std::vector<int>& last) {
-    first.assign(std::size_t(std::max(h, 0)), 0);
-    last.assign(std::size_t(std::max(h, 0)), -1);
+void findSeenColumns(const std::uint32_t* pixels, int w, int h, int pitch, SeenColumns& out) {
+    // Clear gaps narrower than this are run through: a run costs a little to start.
+    constexpr int kShortestGap = 8;
+    out.rowStart.assign(1, 0);
+    out.runs.clear();
     for (int y = 0; y < h; ++y) {
         const std::uint32_t* row = rowAt(pixels, pitch, y);
-        int l = 0, r = w - 1;
-        while (l < w && (row[l] >> 24) == 0) ++l;
-        while (r >= l && (row[r] >> 24) == 0) --r;
-        first[std::size_t(y)] = l;
-        last[std::size_t(y)] = r;
+        const std::size_t first = out.runs.size();
+        for (int x = 0; x < w; ++x) {
+            if ((row[x] >> 24) == 0) continue;
+            if (out.runs.size() > first && x - out.runs.back().second <= kShortestGap)
+                out.runs.back().second = x;
+            else
+                out.runs.emplace_back(x, x);
+        }
+        out.rowStart.push_back(int(out.runs.size()));
     }
 }
 
@@ -252,8 +303,7 @@ void scaleTaps(int from, int to, int first, int count, ScaleTaps& out) {
 
 namespace {
 bool hasSeenColumns(const ScaleSource& src) {
-    return src.first && src.last && src.first->size() == std::size_t(src.h) &&
-           src.last->size() == std::size_t(src.h);
+    return src.seen && src.seen->fits(src.h);
 }
 
 // The drawn columns [begin, end) of `taps` that read source columns in
@@ -261,6 +311,51 @@ bool hasSeenColumns(const ScaleSource& src) {
 void columnsReading(const std::vector<int>& index, int left, int right, int& begin, int& end) {
     begin = int(std::lower_bound(index.begin(), index.end(), left - 1) - index.begin());
     end = int(std::upper_bound(index.begin(), index.end(), right) - index.begin());
+}
+
+using Run = std::pair<int, int>;
+
+// The runs of source row y.
+const Run* runsBegin(const SeenColumns& seen, int y) {
+    return seen.runs.data() + seen.rowStart[std::size_t(y)];
+}
+const Run* runsEnd(const SeenColumns& seen, int y) {
+    return seen.runs.data() + seen.rowStart[std::size_t(y) + 1];
+}
+
+// The drawn columns of a row that reads source rows y and y + 1 where
+// either shows anything: ranges [begin, end) in order, none overlapping.
+// For each source column c, the first drawn column whose index is c or more
+// (the drawn columns' count past the last): columnsReading() by table.
+void firstReading(const std::vector<int>& index, int srcW, std::vector<int>& out) {
+    out.resize(std::size_t(srcW) + 2);
+    std::size_t k = 0;
+    for (int c = 0; c <= srcW + 1; ++c) {
+        while (k < index.size() && index[k] < c) ++k;
+        out[std::size_t(c)] = int(k);
+    }
+}
+
+void drawnRanges(const SeenColumns& seen, int y, const std::vector<int>& reading,
+                 std::vector<Run>& out) {
+    out.clear();
+    const Run *a = runsBegin(seen, y), *aEnd = runsEnd(seen, y);
+    const Run *b = runsBegin(seen, y + 1), *bEnd = runsEnd(seen, y + 1);
+    int end = 0;
+    // Both rows' runs in column order, each put where the drawn row reads it.
+    while (a != aEnd || b != bEnd) {
+        const Run r = (b == bEnd || (a != aEnd && a->first <= b->first)) ? *a++ : *b++;
+        // Reading columns r.first - 1 to r.second: index from r.first - 1, below r.second + 1.
+        int from = reading[std::size_t(std::max(r.first - 1, 0))];
+        const int to = reading[std::size_t(r.second + 1)];
+        from = std::max(from, end);
+        if (from >= to) continue;
+        if (!out.empty() && from == end)
+            out.back().second = to;
+        else
+            out.emplace_back(from, to);
+        end = to;
+    }
 }
 } // namespace
 
@@ -272,9 +367,13 @@ bool seenPart(const ScaleSource& src, int dstW, int dstH, SDL_Rect& part) {
     scaleTaps(src.h, dstH, part.y, part.h, rows);
     int left = src.w, right = -1, top = -1, bottom = -1;
     for (int y = 0; y < part.h; ++y) {
-        const std::size_t a = std::size_t(rows.index[std::size_t(y)]);
-        const int l = std::min((*src.first)[a], (*src.first)[a + 1]);
-        const int r = std::max((*src.last)[a], (*src.last)[a + 1]);
+        const int a = rows.index[std::size_t(y)];
+        int l = src.w, r = -1;
+        for (const int row : {a, a + 1}) {
+            if (runsBegin(*src.seen, row) == runsEnd(*src.seen, row)) continue;
+            l = std::min(l, runsBegin(*src.seen, row)->first);
+            r = std::max(r, (runsEnd(*src.seen, row) - 1)->second);
+        }
         if (l > r) continue;
         left = std::min(left, l);
         right = std::max(right, r);
@@ -303,6 +402,8 @@ bool smoothScalePart(const ScaleSource& src, int dstW, int dstH, const SDL_Rect&
     thread_local ScaleTaps columns, rows;
     thread_local std::vector<int> weights;
     thread_local std::vector<std::uint32_t> scaled;
+    thread_local std::vector<Run> ranges;
+    thread_local std::vector<int> reading;
     scaleTaps(srcW, dstW, part.x, part.w, columns);
     scaleTaps(srcH, dstH, part.y, part.h, rows);
     weights.resize(std::size_t(part.w));
@@ -310,6 +411,7 @@ bool smoothScalePart(const ScaleSource& src, int dstW, int dstH, const SDL_Rect&
     // The pair across: the left pixel's weight low, the right one's high.
     for (std::size_t k = 0; k < weights.size(); ++k)
         weights[k] = (columns.frac[k] << 16) | (kOne - columns.frac[k]);
+    if (seen && onto == ScaleOnto::Blend) firstReading(columns.index, srcW, reading);
     for (int y = 0; y < part.h; ++y) {
         const int from = rows.index[std::size_t(y)];
         const std::uint32_t* top = rowAt(src.pixels, src.pitch, from);
@@ -322,18 +424,18 @@ bool smoothScalePart(const ScaleSource& src, int dstW, int dstH, const SDL_Rect&
         }
         // Blended, a pixel all of whose sources are clear leaves the target
         // as it is: only the columns that reach what the two rows show.
-        int begin = 0, end = part.w;
-        if (seen) {
-            const std::size_t a = std::size_t(from), b = std::size_t(from + 1);
-            const int left = std::min((*src.first)[a], (*src.first)[b]);
-            const int right = std::max((*src.last)[a], (*src.last)[b]);
-            if (left > right) continue;
-            columnsReading(columns.index, left, right, begin, end);
-            if (begin >= end) continue;
+        if (!seen) {
+            scaleRowFast(top, bottom, down, columns.index.data(), weights.data(), part.w,
+                         scaled.data());
+            blendRow(scaled.data(), to, part.w);
+            continue;
         }
-        scaleRowFast(top, bottom, down, columns.index.data() + begin, weights.data() + begin,
-                     end - begin, scaled.data());
-        blendRow(scaled.data(), to + begin, end - begin);
+        drawnRanges(*src.seen, from, reading, ranges);
+        for (const auto& [begin, end] : ranges) {
+            scaleRowFast(top, bottom, down, columns.index.data() + begin, weights.data() + begin,
+                         end - begin, scaled.data());
+            blendRow(scaled.data(), to + begin, end - begin);
+        }
     }
     return true;
 }

@@ -13,7 +13,9 @@
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace rt {
@@ -29,19 +31,23 @@ struct ScaleTaps {
 // scaled from `from` source pixels (from >= 2, both at most 32767).
 void scaleTaps(int from, int to, int first, int count, ScaleTaps& out);
 
+// The columns of each row of a picture that are not wholly see-through, as
+// runs [from, to] in column order; runs closer than a few pixels are one.
+struct SeenColumns {
+    std::vector<int> rowStart; // row y's runs are runs[rowStart[y], rowStart[y + 1])
+    std::vector<std::pair<int, int>> runs;
+    bool fits(int h) const { return rowStart.size() == std::size_t(h) + 1; }
+};
+
 // A 32-bit ARGB picture to scale (rows `pitch` bytes apart) and, when known,
-// the columns of each row that are not wholly see-through: row y has alpha
-// only in [first[y], last[y]] (first > last: none).
+// its seen columns.
 struct ScaleSource {
     const std::uint32_t* pixels = nullptr;
     int w = 0, h = 0, pitch = 0;
-    const std::vector<int>* first = nullptr;
-    const std::vector<int>* last = nullptr;
+    const SeenColumns* seen = nullptr;
 };
 
-// The see-through columns of each row of a picture, for ScaleSource.
-void findSeenColumns(const std::uint32_t* pixels, int w, int h, int pitch, std::vector<int>& first,
-                     std::vector<int>& last);
+void findSeenColumns(const std::uint32_t* pixels, int w, int h, int pitch, SeenColumns& out);
 
 // Narrows `part` of the picture scaled to dstW x dstH to the columns and
 // rows where the scaled picture is not wholly see-through, as far as the
