@@ -115,7 +115,9 @@ class SdlCanvas final : public Canvas {
     // canvas's edge; inside the canvas SDL's own pixels differ from that by
     // up to 4 of 255 on the picture's soft edges. Only pictures up to 512 KB
     // at their drawn size are kept; the copies are let go when the room's
-    // art is held anew, and the oldest first past 8 MB or 128 copies.
+    // art is held anew, and the oldest first past 8 MB or 128 copies. A
+    // larger picture is scaled in view (scalesInView()), which also cuts
+    // exactly; its pictures are then streaming textures, readable.
     void keepScaledCopies(bool keep);
     // The pixel format of what the canvas draws onto (kCanvasFormat unless
     // told): the window's canvas texture may take the window's own format.
