@@ -45,15 +45,20 @@ class FramePacer {
     // the frames catch up no further than a few.
     void settle(double nowMs, double tickMs);
 
+    // The moment of the refresh whose animation frame is to step the next
+    // frame, the earlier one when the frame is due near the edge between
+    // two: the work a page does between frames must be done by then.
+    double nextStepMs(double tickMs) const;
     // The time between refreshes, from the last few animation frames.
     double refreshMs() const { return refresh_; }
     // When the next frame is due.
     double dueMs() const { return due_; }
 
   private:
-    // How far after this refresh a frame may be due and still be stepped at
-    // it, the last frame having been stepped at `lastStepMs` (if any was).
-    double reach(double tickMs, bool anyStepped, double lastStepMs) const;
+    // How far after a refresh at `atMs` a frame may be due and still be
+    // stepped at it, the last frame having been stepped at `lastStepMs` (if
+    // any was).
+    double reach(double atMs, double tickMs, bool anyStepped, double lastStepMs) const;
 
     bool started_ = false;
     bool stepped_ = false;

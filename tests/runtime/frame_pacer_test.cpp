@@ -37,6 +37,9 @@ struct Played {
     int mostApart = 0;            // refreshes between two frames shown
     int fartherApart = 0;         // frames shown farther apart than `usual` refreshes
     bool oneDrawnEachTime = true; // every animation frame that stepped drew exactly its last
+    // Animation frames that stepped a frame before the refresh foretold
+    // for it (the page's work between frames runs until then).
+    int soonerThanForetold = 0;
 };
 
 // Plays `seconds` of refreshes every `periodMs` (give or take `jitterMs`),
@@ -48,6 +51,7 @@ Played play(double periodMs, double jitterMs, double tickMs, double seconds, dou
     Jitter jitter(jitterMs);
     Played out;
     int lastShown = -1;
+    double foretold = 0;
     const int refreshes = int(std::lround(seconds * 1000 / periodMs));
     for (int k = 0; k < refreshes; ++k) {
         // The first animation frame starts the schedule; the screen's own
@@ -69,6 +73,11 @@ Played play(double periodMs, double jitterMs, double tickMs, double seconds, dou
         if (drawnHere > 0 && pacer.due(tickMs, steps)) out.oneDrawnEachTime = false;
         if (steps > 0 && drawnHere != 1) out.oneDrawnEachTime = false;
         pacer.settle(at + 1, tickMs);
+        // A refresh sooner, once the pacer has seen the screen's beat (a
+        // fraction of a millisecond is jitter, which the page's 3 ms to
+        // spare takes).
+        if (steps > 0 && k > 8 && at < foretold - periodMs / 2) ++out.soonerThanForetold;
+        foretold = pacer.nextStepMs(tickMs);
         out.frames += steps;
         if (steps == 0) continue;
         if (lastShown >= 0) {
@@ -117,6 +126,7 @@ TEST(FramePacer, FramesKeepTheRoomsPaceAndStepWithTheRefreshes) {
             EXPECT_TRUE(p.oneDrawnEachTime);
             EXPECT_LE(p.mostApart, c.usual + 1);
             EXPECT_LE(p.fartherApart, c.fartherApart);
+            EXPECT_EQ(p.soonerThanForetold, 0);
             if (testing::Test::HasFailure()) return;
         }
     }
@@ -156,8 +166,9 @@ TEST(FramePacer, AFrameDueAtTheEdgeOfARefreshDoesNotFlipBetweenRefreshes) {
 }
 
 TEST(FramePacer, AfterAStallTheFramesCatchUpAFewAtATime) {
-    const double tick = 1000.0 / 30;
+    const double tick = 1000.0 / 30, refresh = 1000.0 / 60;
     FramePacer pacer;
+    double foretold = 0;
     auto animationFrame = [&](double at) {
         pacer.refresh(at);
         int steps = 0, drawn = 0;
@@ -168,23 +179,29 @@ TEST(FramePacer, AfterAStallTheFramesCatchUpAFewAtATime) {
         }
         pacer.settle(at, tick);
         EXPECT_EQ(drawn, steps > 0 ? 1 : 0) << "at " << at << " ms";
+        // The page's work between frames runs until the refresh foretold:
+        // after a stall too, no frame may come a refresh sooner.
+        if (steps > 0) {
+            EXPECT_GE(at, foretold - refresh / 2) << "at " << at << " ms";
+        }
+        foretold = pacer.nextStepMs(tick);
         return steps;
     };
     EXPECT_EQ(animationFrame(0), 1);
-    EXPECT_EQ(animationFrame(1000.0 / 60), 0);
+    EXPECT_EQ(animationFrame(refresh), 0);
     // A long task holds the page for 100 ms: the three frames due by then
     // (at 33, 67 and 100 ms) are stepped together, the last one drawn; the
     // next ones come at their times.
-    EXPECT_EQ(animationFrame(1000.0 / 60 * 7), 3);
-    EXPECT_EQ(animationFrame(1000.0 / 60 * 8), 1);
-    EXPECT_EQ(animationFrame(1000.0 / 60 * 9), 0);
-    EXPECT_EQ(animationFrame(1000.0 / 60 * 10), 1);
+    EXPECT_EQ(animationFrame(refresh * 7), 3);
+    EXPECT_EQ(animationFrame(refresh * 8), 1);
+    EXPECT_EQ(animationFrame(refresh * 9), 0);
+    EXPECT_EQ(animationFrame(refresh * 10), 1);
     // A tab hidden for two seconds: at most four frames, then the schedule
     // starts again from there rather than racing through sixty.
     const double back = 2000;
     EXPECT_EQ(animationFrame(back), FramePacer::kMostSteps);
     int after = 0;
-    for (int k = 1; k <= 30; ++k) after += animationFrame(back + k * 1000.0 / 60);
+    for (int k = 1; k <= 30; ++k) after += animationFrame(back + k * refresh);
     EXPECT_NEAR(after, 15, 1) << "half a second after it, at the room's pace";
 }
 

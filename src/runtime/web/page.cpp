@@ -214,9 +214,9 @@ bool makePicture(Run& run, rt::SdlCanvas& canvas, const rt::ArtKey& key, double 
     return true;
 }
 
-// The next frame may be stepped from FramePacer::kEarlyMs (and kHoldMs
-// more) before it is due: the work stops this much short of that, the time
-// the browser takes to start the animation frame after a long task.
+// The work stops this much short of the refresh that is to step the next
+// frame: the time the browser takes to start its animation frame after a
+// long task.
 constexpr auto kAheadStop = std::chrono::milliseconds(3);
 
 void makeAhead(Run& run) {
@@ -224,8 +224,8 @@ void makeAhead(Run& run) {
     if (!canvas) return;
     Ahead& a = run.ahead;
     rt::Mixer& mixer = run.session->mixer();
-    constexpr double kMostEarlyMs = rt::FramePacer::kEarlyMs + rt::FramePacer::kHoldMs;
-    const auto until = pageTime(run.pacer.dueMs() - kMostEarlyMs) - kAheadStop;
+    const double tick = 1000.0 / run.session->world().roomSpeed();
+    const auto until = pageTime(run.pacer.nextStepMs(tick)) - kAheadStop;
     for (;;) {
         const double left = msUntil(until);
         if (left <= rt::IdleCosts::kSpareMs) return;
