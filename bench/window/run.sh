@@ -4,13 +4,14 @@
 # the CPU a resting window costs. Each figure is the median of the runs.
 #
 #   bench/window/run.sh [--runs K] [--cpu-seconds S] [--game BINARY] [--only WHAT]
-#                       [--rooms "ROOM ..."]
+#                       [--rooms "ROOM ..."] [--renderers "software opengl"]
 #
 # --runs K         runs of each figure (5)
 # --cpu-seconds S  how long the CPU is counted, after 3 s of settling (10)
 # --game BINARY    the game to measure (build/release/pawplay, built when missing)
 # --only WHAT      one of: memory, start, cpu, rooms (all of them but rooms)
 # --rooms LIST     the rooms whose resting CPU is counted (rmSelect)
+# --renderers LIST the renderers the CPU is counted on (software opengl)
 #
 # Every program draws into one Xvfb server started here (1024x768x24).
 # - memory: VmRSS of /proc/PID/status after 6 s on the select screen, with
@@ -26,7 +27,13 @@
 #   SDL_RENDER_DRIVER=software and with SDL_RENDER_DRIVER=opengl (Mesa's
 #   llvmpipe under Xvfb, where the game left to itself takes the software
 #   renderer), the bare window presenting 30 frames a second; the game is
-#   started in each room of --rooms and left untouched;
+#   started in each room of --rooms and left untouched; a room that leaves
+#   by itself while it is counted (rmCatParty goes on to the select screen
+#   10 s after it starts) is counted while it is on screen (3 to 9.5 s after
+#   the launch, printed with its seconds) and, apart, over the rest of the
+#   counted time, which holds the change of room: the next room's art made
+#   ahead and its frames, with the CPU-seconds this costs over the bare
+#   window in the same time; the whole counted time is printed as well;
 # - rooms (only when asked for): the memory figure in every room of the game,
 #   each started straight with --room, on the software renderer and with
 #   SDL_RENDER_DRIVER=opengl, against the bare window on the same renderer.
@@ -38,10 +45,11 @@ cpu_seconds=10
 game=""
 only=""
 cpu_rooms="rmSelect"
+cpu_renderers="software opengl"
 
 while [ $# -gt 0 ]; do
   case "$1" in
-    --runs | --cpu-seconds | --game | --only | --rooms)
+    --runs | --cpu-seconds | --game | --only | --rooms | --renderers)
       [ $# -ge 2 ] || { echo "run.sh: $1 needs a value" >&2; exit 2; }
       case "$1" in
         --runs) runs="$2" ;;
@@ -49,10 +57,11 @@ while [ $# -gt 0 ]; do
         --game) game="$2" ;;
         --only) only="$2" ;;
         --rooms) cpu_rooms="$2" ;;
+        --renderers) cpu_renderers="$2" ;;
       esac
       shift
       ;;
-    -h | --help) sed -n '2,32p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,39p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "run.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
   shift
@@ -104,7 +113,7 @@ median() {
     print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
 }
 row() { printf "%-34s %10s %10s %10s\n" "$@"; }
-diffs() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-" || b == "-") print "-"; else printf "%+.2f\n", a - b }'; }
+diffs() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-" || b == "-") print "-"; else printf "%+.3f\n", a - b }'; }
 
 game_cmd=("$game" --room rmSelect --save-dir "$save")
 
@@ -140,19 +149,43 @@ start() {
     sed -n 's/.*first frame \([0-9.]*\) ms.*/\1/p' | head -1 >>"$work/start-$who-$audio"
 }
 
+# Rooms that leave by their own timer, and when (seconds after they start).
+declare -A leaves_after=([rmCatParty]=10)
+settle=3
+# A room that leaves by itself is counted on screen until half a second
+# before it leaves (the launch itself takes a few tenths).
+own_seconds() {
+  local leave="${leaves_after[$1]:-}"
+  [ -z "$leave" ] || awk -v l="$leave" -v s="$settle" -v c="$cpu_seconds" \
+    'BEGIN { o = l - 0.5 - s; if (o >= 1 && o < c) print o }'
+}
+
 cpu() {
   local who="$1" renderer="$2" room="$3"
   shift 3
-  local pid a b hz
+  local pid a b mid hz own
   hz=$(getconf CLK_TCK)
+  own=$(own_seconds "$room")
   pid=$(SDL_RENDER_DRIVER="$renderer" SDL_AUDIODRIVER=dummy launch "$@")
-  sleep 3
+  sleep "$settle"
   a=$(ticks "$pid")
-  sleep "$cpu_seconds"
+  if [ -n "$own" ]; then
+    sleep "$own"
+    mid=$(ticks "$pid")
+    sleep "$(awk -v c="$cpu_seconds" -v o="$own" 'BEGIN { print c - o }')"
+  else
+    sleep "$cpu_seconds"
+  fi
   b=$(ticks "$pid")
   stop "$pid"
   awk -v a="$a" -v b="$b" -v hz="$hz" -v s="$cpu_seconds" 'BEGIN { printf "%.3f\n", (b - a) / hz / s }' \
     >>"$work/cpu-$who-$renderer-$room"
+  if [ -n "$own" ]; then
+    awk -v a="$a" -v b="$mid" -v hz="$hz" -v s="$own" 'BEGIN { printf "%.3f\n", (b - a) / hz / s }' \
+      >>"$work/cpu-own-$who-$renderer-$room"
+    awk -v a="$mid" -v b="$b" -v hz="$hz" -v s="$cpu_seconds" -v o="$own" \
+      'BEGIN { printf "%.3f\n", (b - a) / hz / (s - o) }' >>"$work/cpu-after-$who-$renderer-$room"
+  fi
 }
 
 rooms=()
@@ -186,7 +219,7 @@ for ((r = 1; r <= runs; ++r)); do
     renderer=""
   fi
   if [ -z "$only" ] || [ "$only" = cpu ]; then
-    for renderer in software opengl; do
+    for renderer in $cpu_renderers; do
       for room in $cpu_rooms; do
         cpu game "$renderer" "$room" "$game" --room "$room" --save-dir "$save"
       done
@@ -219,11 +252,21 @@ if [ -z "$only" ] || [ "$only" = start ]; then
   done
 fi
 if [ -z "$only" ] || [ "$only" = cpu ]; then
-  for renderer in software opengl; do
+  for renderer in $cpu_renderers; do
     b=$(m "cpu-bare-$renderer-bare")
     for room in $cpu_rooms; do
       g=$(m "cpu-game-$renderer-$room")
       row "cpu at rest, cores ($renderer, $room)" "$g" "$b" "$(diffs "$g" "$b")"
+      own=$(own_seconds "$room")
+      [ -n "$own" ] || continue
+      g=$(m "cpu-own-game-$renderer-$room")
+      row "  its own frames (${own} s)" "$g" "$b" "$(diffs "$g" "$b")"
+      g=$(m "cpu-after-game-$renderer-$room")
+      rest=$(awk -v c="$cpu_seconds" -v o="$own" 'BEGIN { print c - o }')
+      row "  after it leaves (${rest} s)" "$g" "$b" "$(diffs "$g" "$b")"
+      awk -v g="$g" -v b="$b" -v r="$rest" -v room="$room" 'BEGIN { if (g != "-" && b != "-")
+        printf "  (%s: the change of room and %s s of the next room, %+.3f CPU-seconds over the bare window)\n",
+          room, r, (g - b) * r }'
     done
   done
 fi

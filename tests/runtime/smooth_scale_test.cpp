@@ -176,6 +176,75 @@ TEST(SmoothScale, BlendsAsSdlBlendsTheScaledPicture) {
     });
 }
 
+// The columns said to be opaque across a part are read nowhere beneath when
+// the picture is blended: every pixel there must come out wholly opaque, and
+// a shape's opaque inside must be found (else nothing is saved).
+TEST(SmoothScale, ColumnsSaidToBeOpaqueAreOpaqueInEveryRow) {
+    struct Case {
+        const char* what;
+        int srcW, srcH, dstW, dstH;
+    };
+    const Case cases[] = {
+        {"the party's cat, held at its largest, drawn at its smallest", 1456, 1008, 504, 349},
+        {"the party's cat at its largest", 1456, 1008, 1456, 1008},
+        {"larger", 40, 30, 131, 77},
+        {"larger one way, smaller the other", 60, 90, 150, 41},
+    };
+    for (const Case& c : cases) {
+        Surface src(c.srcW, c.srcH);
+        fillShape(src);
+        rt::SeenColumns seen;
+        rt::findSeenColumns(static_cast<const std::uint32_t*>(src.s->pixels), c.srcW, c.srcH,
+                            src.s->pitch, seen);
+        rt::ScaleSource source = src.source();
+        source.seen = &seen;
+        // Bands of 32 rows as the canvas draws them, and the parts of the others.
+        std::vector<SDL_Rect> parts = partsOf(c.dstW, c.dstH);
+        for (int y = 0; y < c.dstH; y += 32)
+            parts.push_back({0, y, c.dstW, std::min(32, c.dstH - y)});
+        int found = 0, inBands = 0, claimedInBands = 0;
+        for (const SDL_Rect& part : parts) {
+            int begin = -1, end = -1;
+            if (!rt::opaquePart(source, c.dstW, c.dstH, part, begin, end)) {
+                EXPECT_EQ(begin, 0);
+                EXPECT_EQ(end, 0);
+                continue;
+            }
+            ++found;
+            ASSERT_LT(begin, end);
+            ASSERT_LE(end, part.w);
+            Surface got(part.w, part.h);
+            ASSERT_TRUE(rt::smoothScalePart(source, c.dstW, c.dstH, part,
+                                            static_cast<std::uint32_t*>(got.s->pixels),
+                                            got.s->pitch));
+            int seeThrough = 0;
+            for (int y = 0; y < part.h; ++y)
+                for (int x = begin; x < end; ++x) seeThrough += (got.at(x, y) >> 24) != 255;
+            EXPECT_EQ(seeThrough, 0) << c.what << ", part at " << part.x << "," << part.y << " "
+                                     << part.w << "x" << part.h;
+            if (part.w == c.dstW && part.h > 1) {
+                // Of the full-width bands: the columns that come out opaque in every row.
+                for (int x = 0; x < part.w; ++x) {
+                    bool opaque = true;
+                    for (int y = 0; y < part.h && opaque; ++y) opaque = (got.at(x, y) >> 24) == 255;
+                    inBands += opaque;
+                }
+                claimedInBands += end - begin;
+            }
+        }
+        // The claim may fall short where a neighbour weighs nothing, not by much.
+        EXPECT_GE(claimedInBands * 10, inBands * 9) << c.what;
+        EXPECT_GT(found, 0) << c.what;
+    }
+    // Without seen columns nothing is known.
+    Surface src(40, 30);
+    fillShape(src);
+    int begin = -1, end = -1;
+    EXPECT_FALSE(rt::opaquePart(src.source(), 80, 60, {0, 20, 80, 20}, begin, end));
+    EXPECT_EQ(begin, 0);
+    EXPECT_EQ(end, 0);
+}
+
 TEST(SmoothScale, RefusesWhatItCannotScaleAndWritesNothing) {
     Surface src(8, 8), wide(1, 8), out(4, 4);
     fillRandom(src, 3);

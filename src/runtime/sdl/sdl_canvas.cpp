@@ -555,8 +555,7 @@ bool SdlCanvas::scaleInView(Picture& p, const SDL_Rect& at, const SpriteDraw& d)
         void* out = nullptr;
         int outPitch = 0;
         if (SDL_LockTexture(band, &rows, &out, &outPitch) != 0 ||
-            (blendHere &&
-             SDL_RenderReadPixels(renderer_, &to, targetFormat_, out, outPitch) != 0)) {
+            (blendHere && !readBeneath(src, at, inPicture, to, out, outPitch))) {
             drawn = y > 0;
             break;
         }
@@ -574,6 +573,21 @@ bool SdlCanvas::scaleInView(Picture& p, const SDL_Rect& at, const SpriteDraw& d)
     // A band that fails after the first leaves the rest undrawn, rather than
     // SDL drawing the whole picture again over the part blended already.
     return drawn;
+}
+
+bool SdlCanvas::readBeneath(const ScaleSource& src, const SDL_Rect& at, const SDL_Rect& inPicture,
+                            const SDL_Rect& to, void* out, int outPitch) {
+    // Where the scaled picture is opaque across the whole band it hides the
+    // target: only the columns either side of that are read.
+    int begin = 0, end = 0;
+    if (!opaquePart(src, at.w, at.h, inPicture, begin, end))
+        return SDL_RenderReadPixels(renderer_, &to, targetFormat_, out, outPitch) == 0;
+    auto* bytes = static_cast<std::uint8_t*>(out);
+    const SDL_Rect left{to.x, to.y, begin, to.h}, right{to.x + end, to.y, to.w - end, to.h};
+    return (left.w == 0 ||
+            SDL_RenderReadPixels(renderer_, &left, targetFormat_, bytes, outPitch) == 0) &&
+           (right.w == 0 || SDL_RenderReadPixels(renderer_, &right, targetFormat_,
+                                                 bytes + std::size_t(end) * 4, outPitch) == 0);
 }
 
 SDL_Texture* SdlCanvas::bandFor(Band& band, Uint32 format, int width) {

@@ -176,6 +176,10 @@ class SdlCanvas final : public Canvas {
     };
     Band sdlBand_, ownBand_;
     SDL_Texture* bandFor(Band& band, Uint32 format, int width);
+    // What lies beneath the band `to` of a picture scaled in view (drawn at
+    // `at`), read into the band where the picture does not hide it.
+    bool readBeneath(const ScaleSource& src, const SDL_Rect& at, const SDL_Rect& inPicture,
+                     const SDL_Rect& to, void* out, int outPitch);
     void forgetScaledCopies(const Sprite* s, int frame); // of one frame; all with s null
     // The size a frame is made at for the room on screen, or for the rooms ahead.
     ArtKey keyNow(const Sprite& s, int frame) const;

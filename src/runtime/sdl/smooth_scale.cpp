@@ -255,10 +255,17 @@ void findSeenColumns(const std::uint32_t* pixels, int w, int h, int pitch, SeenC
     constexpr int kShortestGap = 8;
     out.rowStart.assign(1, 0);
     out.runs.clear();
+    out.opaque.clear();
     for (int y = 0; y < h; ++y) {
         const std::uint32_t* row = rowAt(pixels, pitch, y);
         const std::size_t first = out.runs.size();
-        for (int x = 0; x < w; ++x) {
+        std::pair<int, int> longest{0, -1};
+        for (int x = 0, from = 0; x < w; ++x) {
+            if ((row[x] >> 24) != 255) {
+                from = x + 1;
+            } else if (x - from > longest.second - longest.first) {
+                longest = {from, x};
+            }
             if ((row[x] >> 24) == 0) continue;
             if (out.runs.size() > first && x - out.runs.back().second <= kShortestGap)
                 out.runs.back().second = x;
@@ -266,6 +273,7 @@ void findSeenColumns(const std::uint32_t* pixels, int w, int h, int pitch, SeenC
                 out.runs.emplace_back(x, x);
         }
         out.rowStart.push_back(int(out.runs.size()));
+        out.opaque.push_back(longest);
     }
 }
 
@@ -306,11 +314,11 @@ bool hasSeenColumns(const ScaleSource& src) {
     return src.seen && src.seen->fits(src.h);
 }
 
-// The drawn columns [begin, end) of `taps` that read source columns in
+// The drawn columns [begin, end) of index[0, n) that read source columns in
 // [left, right]: column k reads index[k] and index[k] + 1, and index never falls.
-void columnsReading(const std::vector<int>& index, int left, int right, int& begin, int& end) {
-    begin = int(std::lower_bound(index.begin(), index.end(), left - 1) - index.begin());
-    end = int(std::upper_bound(index.begin(), index.end(), right) - index.begin());
+void columnsReading(const int* index, int n, int left, int right, int& begin, int& end) {
+    begin = int(std::lower_bound(index, index + n, left - 1) - index);
+    end = int(std::upper_bound(index, index + n, right) - index);
 }
 
 using Run = std::pair<int, int>;
@@ -336,8 +344,36 @@ void firstReading(const std::vector<int>& index, int srcW, std::vector<int>& out
     }
 }
 
-void drawnRanges(const SeenColumns& seen, int y, const std::vector<int>& reading,
-                 std::vector<Run>& out) {
+// The taps of every column of a picture drawn `to` pixels wide from `from`.
+// A picture drawn in bands, or in patches, asks for the same columns part
+// after part: they are worked out once for the drawn width and each part
+// reads its own stretch of them.
+struct ColumnTaps {
+    int from = -1, to = -1;
+    ScaleTaps taps;
+    std::vector<int> weights; // the pair across: the left pixel's weight low, the right one's high
+    std::vector<int> reading; // firstReading() of taps.index, made when first asked for
+    bool hasReading = false;
+};
+
+ColumnTaps& columnTaps(int from, int to) {
+    thread_local ColumnTaps c;
+    if (c.from != from || c.to != to) {
+        scaleTaps(from, to, 0, to, c.taps);
+        c.weights.resize(std::size_t(to));
+        for (std::size_t k = 0; k < c.weights.size(); ++k)
+            c.weights[k] = (c.taps.frac[k] << 16) | (kOne - c.taps.frac[k]);
+        c.from = from;
+        c.to = to;
+        c.hasReading = false;
+    }
+    return c;
+}
+
+// `reading` is of the whole drawn width; the ranges are of the drawn
+// columns [first, last), counted from first.
+void drawnRanges(const SeenColumns& seen, int y, const std::vector<int>& reading, int first,
+                 int last, std::vector<Run>& out) {
     out.clear();
     const Run *a = runsBegin(seen, y), *aEnd = runsEnd(seen, y);
     const Run *b = runsBegin(seen, y + 1), *bEnd = runsEnd(seen, y + 1);
@@ -346,8 +382,8 @@ void drawnRanges(const SeenColumns& seen, int y, const std::vector<int>& reading
     while (a != aEnd || b != bEnd) {
         const Run r = (b == bEnd || (a != aEnd && a->first <= b->first)) ? *a++ : *b++;
         // Reading columns r.first - 1 to r.second: index from r.first - 1, below r.second + 1.
-        int from = reading[std::size_t(std::max(r.first - 1, 0))];
-        const int to = reading[std::size_t(r.second + 1)];
+        int from = std::clamp(reading[std::size_t(std::max(r.first - 1, 0))], first, last) - first;
+        const int to = std::clamp(reading[std::size_t(r.second + 1)], first, last) - first;
         from = std::max(from, end);
         if (from >= to) continue;
         if (!out.empty() && from == end)
@@ -363,7 +399,7 @@ bool seenPart(const ScaleSource& src, int dstW, int dstH, SDL_Rect& part) {
     if (!hasSeenColumns(src) || src.w < 2 || src.h < 2 || dstW < 1 || dstH < 1 || part.w <= 0 ||
         part.h <= 0)
         return part.w > 0 && part.h > 0;
-    thread_local ScaleTaps columns, rows;
+    thread_local ScaleTaps rows;
     scaleTaps(src.h, dstH, part.y, part.h, rows);
     int left = src.w, right = -1, top = -1, bottom = -1;
     for (int y = 0; y < part.h; ++y) {
@@ -381,11 +417,44 @@ bool seenPart(const ScaleSource& src, int dstW, int dstH, SDL_Rect& part) {
         bottom = y;
     }
     if (top < 0) return false;
-    scaleTaps(src.w, dstW, part.x, part.w, columns);
     int begin = 0, end = 0;
-    columnsReading(columns.index, left, right, begin, end);
+    if (part.x < 0 || part.x > dstW - part.w) return true;
+    columnsReading(columnTaps(src.w, dstW).taps.index.data() + part.x, part.w, left, right, begin,
+                   end);
     if (begin >= end) return false;
     part = SDL_Rect{part.x + begin, part.y + top, end - begin, bottom - top + 1};
+    return true;
+}
+
+bool opaquePart(const ScaleSource& src, int dstW, int dstH, const SDL_Rect& part, int& begin,
+                int& end) {
+    begin = end = 0;
+    if (!hasSeenColumns(src) || src.w < 2 || src.h < 2 || src.w > kLongestSide ||
+        src.h > kLongestSide || dstW < 1 || dstH < 1 || dstW > kLongestSide ||
+        dstH > kLongestSide || part.w <= 0 || part.h <= 0 || part.x < 0 || part.y < 0 ||
+        part.x > dstW - part.w || part.y > dstH - part.h)
+        return false;
+    // A drawn pixel blends two source columns of two source rows, with
+    // weights that add up to one: where all four are opaque, so is it.
+    thread_local ScaleTaps rows;
+    scaleTaps(src.h, dstH, part.y, part.h, rows);
+    int left = 0, right = src.w - 1;
+    for (const int y : {rows.index.front(), rows.index.back() + 1})
+        if (y < 0 || y >= src.h) return false;
+    for (int y = rows.index.front(); y <= rows.index.back() + 1 && left <= right; ++y) {
+        const auto& [from, to] = src.seen->opaque[std::size_t(y)];
+        left = std::max(left, from);
+        right = std::min(right, to);
+    }
+    if (left >= right) return false;
+    // Columns whose pair, index and index + 1, lies in [left, right].
+    const int* index = columnTaps(src.w, dstW).taps.index.data() + part.x;
+    begin = int(std::lower_bound(index, index + part.w, left) - index);
+    end = int(std::lower_bound(index, index + part.w, right) - index);
+    if (begin >= end) {
+        begin = end = 0;
+        return false;
+    }
     return true;
 }
 
@@ -399,19 +468,21 @@ bool smoothScalePart(const ScaleSource& src, int dstW, int dstH, const SDL_Rect&
         part.y > dstH - part.h)
         return false;
     const bool seen = hasSeenColumns(src);
-    thread_local ScaleTaps columns, rows;
-    thread_local std::vector<int> weights;
+    thread_local ScaleTaps rows;
     thread_local std::vector<std::uint32_t> scaled;
     thread_local std::vector<Run> ranges;
-    thread_local std::vector<int> reading;
-    scaleTaps(srcW, dstW, part.x, part.w, columns);
+    ColumnTaps& columns = columnTaps(srcW, dstW);
+    const int* index = columns.taps.index.data() + part.x;
+    const int* weights = columns.weights.data() + part.x;
     scaleTaps(srcH, dstH, part.y, part.h, rows);
-    weights.resize(std::size_t(part.w));
     scaled.resize(std::size_t(part.w));
-    // The pair across: the left pixel's weight low, the right one's high.
-    for (std::size_t k = 0; k < weights.size(); ++k)
-        weights[k] = (columns.frac[k] << 16) | (kOne - columns.frac[k]);
-    if (seen && onto == ScaleOnto::Blend) firstReading(columns.index, srcW, reading);
+    if (seen && onto == ScaleOnto::Blend && !columns.hasReading) {
+        firstReading(columns.taps.index, srcW, columns.reading);
+        columns.hasReading = true;
+    }
+    const std::vector<int>& reading = columns.reading;
+    int opaqueBegin = 0, opaqueEnd = 0;
+    if (seen && onto == ScaleOnto::Blend) opaquePart(src, dstW, dstH, part, opaqueBegin, opaqueEnd);
     for (int y = 0; y < part.h; ++y) {
         const int from = rows.index[std::size_t(y)];
         const std::uint32_t* top = rowAt(src.pixels, src.pitch, from);
@@ -419,22 +490,33 @@ bool smoothScalePart(const ScaleSource& src, int dstW, int dstH, const SDL_Rect&
         const int down = rows.frac[std::size_t(y)];
         std::uint32_t* to = rowAt(out, outPitch, y);
         if (onto == ScaleOnto::Replace) {
-            scaleRowFast(top, bottom, down, columns.index.data(), weights.data(), part.w, to);
+            scaleRowFast(top, bottom, down, index, weights, part.w, to);
             continue;
         }
         // Blended, a pixel all of whose sources are clear leaves the target
         // as it is: only the columns that reach what the two rows show.
         if (!seen) {
-            scaleRowFast(top, bottom, down, columns.index.data(), weights.data(), part.w,
-                         scaled.data());
+            scaleRowFast(top, bottom, down, index, weights, part.w, scaled.data());
             blendRow(scaled.data(), to, part.w);
             continue;
         }
-        drawnRanges(*src.seen, from, reading, ranges);
+        drawnRanges(*src.seen, from, reading, part.x, part.x + part.w, ranges);
+        auto blendPiece = [&](int b, int e) {
+            if (b >= e) return;
+            scaleRowFast(top, bottom, down, index + b, weights + b, e - b, scaled.data());
+            blendRow(scaled.data(), to + b, e - b);
+        };
         for (const auto& [begin, end] : ranges) {
-            scaleRowFast(top, bottom, down, columns.index.data() + begin, weights.data() + begin,
-                         end - begin, scaled.data());
-            blendRow(scaled.data(), to + begin, end - begin);
+            // Where the part is opaque whatever lies beneath is hidden: the
+            // scaled pixels are written as they are, as the blend would.
+            const int b = std::max(begin, opaqueBegin), e = std::min(end, opaqueEnd);
+            if (b >= e) {
+                blendPiece(begin, end);
+                continue;
+            }
+            blendPiece(begin, b);
+            scaleRowFast(top, bottom, down, index + b, weights + b, e - b, to + b);
+            blendPiece(e, end);
         }
     }
     return true;

@@ -33,10 +33,15 @@ void scaleTaps(int from, int to, int first, int count, ScaleTaps& out);
 
 // The columns of each row of a picture that are not wholly see-through, as
 // runs [from, to] in column order; runs closer than a few pixels are one.
+// And of each row its longest run of wholly opaque columns, [from, to]
+// (from > to where the row has none).
 struct SeenColumns {
     std::vector<int> rowStart; // row y's runs are runs[rowStart[y], rowStart[y + 1])
     std::vector<std::pair<int, int>> runs;
-    bool fits(int h) const { return rowStart.size() == std::size_t(h) + 1; }
+    std::vector<std::pair<int, int>> opaque; // one a row
+    bool fits(int h) const {
+        return rowStart.size() == std::size_t(h) + 1 && opaque.size() == std::size_t(h);
+    }
 };
 
 // A 32-bit ARGB picture to scale (rows `pitch` bytes apart) and, when known,
@@ -54,6 +59,13 @@ void findSeenColumns(const std::uint32_t* pixels, int w, int h, int pitch, SeenC
 // source's seen columns tell (without them it stays as it is); false when
 // nothing of it shows there.
 bool seenPart(const ScaleSource& src, int dstW, int dstH, SDL_Rect& part);
+
+// The drawn columns [begin, end) of `part` (counted from part.x) that are
+// opaque in every row of it, as far as the source's seen columns tell: there
+// the scaled picture hides what lies beneath, and blending it needs nothing
+// of it. False, with begin = end = 0, where there are none or it cannot tell.
+bool opaquePart(const ScaleSource& src, int dstW, int dstH, const SDL_Rect& part, int& begin,
+                int& end);
 
 // How the scaled pixels reach `out`.
 enum class ScaleOnto {
