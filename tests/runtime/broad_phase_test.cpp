@@ -236,7 +236,7 @@ TEST(BroadPhase, CollisionEventsAndPlaceTestsMatchEveryPairTesting) {
         {8, 400, 300, 10, 5, 10, 0, 70},
         // Every kind too few for a grid: each scanned whole, its boxes kept
         // while its members move, change, are made and destroyed.
-        {9, 160, 120, 7, 6, 8},
+        {9, 90, 70, 10, 6, 10},
         {10, 120, 90, 11, 4, 11},
     };
     for (const Case& c : cases) {
