@@ -174,7 +174,8 @@ template <class T, Field F> class Watched {
 // fills exactly the first two lines, so that thousands of instances keep
 // those in the core's own cache.
 class alignas(64) Instance {
-    // The first line: flags, the place and the motion.
+    // The first line: flags, and all that a collision test reads (the place,
+    // the look, the first kind reacted to).
     std::uint8_t events_ = 0x7f; // EventBit, every event until the world knows the kind
     bool removed_ : 1 = false;
     bool solid_ : 1 = false;
@@ -189,30 +190,31 @@ class alignas(64) Instance {
     // yprevious_: in any other frame the instance has not moved since the
     // frame began, and its previous place is where it stands.
     std::uint32_t keptFrame_ = 0;
-    std::uint64_t serial_ = 0;
 
   public:
     Watched<double, Field::X> x{0};
     Watched<double, Field::Y> y{0};
-
-  private:
-    double xprevious_ = 0, yprevious_ = 0;
-    double hspeed_ = 0;
-    // The second line: the rest of the motion, the world (which a collision
-    // event asks for), the look, the first kind reacted to.
-    double vspeed_ = 0;
-    World* world_ = nullptr;
-
-  public:
     Watched<const Sprite*, Field::Sprite> sprite{nullptr};
     Watched<double, Field::XScale> xscale{1};
     Watched<double, Field::YScale> yscale{1};
+
+  private:
+    KindList reacts_;
+    // The second line: the motion, the previous place, the world (which a
+    // collision event asks for) and the animation.
+    double xprevious_ = 0, yprevious_ = 0;
+    double hspeed_ = 0, vspeed_ = 0;
+    World* world_ = nullptr;
+
+  public:
     Watched<double, Field::ImageIndex> imageIndex{0};
     Watched<double, Field::ImageSpeed> imageSpeed{1};
 
   private:
-    KindList reacts_;
-    // Cold: read when a box is asked for or the grids are brought up to date.
+    // Cold: read when a box is asked for or the grids are brought up to
+    // date. The passes find an instance's place in creation order in their
+    // own lists.
+    std::uint64_t serial_ = 0;
     mutable Rect box_;
     std::vector<Instance*>* movedList_ = nullptr; // the world's, once in a world
     KindId kind_ = -1;
@@ -245,7 +247,7 @@ class alignas(64) Instance {
     std::uint64_t serial() const { return serial_; } // later-made instances have larger ones
     void destroy();
 
-    // Position and motion (x and y stand at the top). The previous place is
+    // Position and motion (x and y stand at the top, the motion next). The previous place is
     // where the instance stood when this frame began. Speed and direction
     // stay consistent with the horizontal and vertical speeds, whichever
     // pair is set.
@@ -262,7 +264,8 @@ class alignas(64) Instance {
     void setDirection(double degrees);
     void setMotion(double directionDegrees, double speed);
 
-    // Looks (sprite, xscale, yscale, imageIndex and imageSpeed stand at the top).
+    // Looks (sprite, xscale and yscale stand at the top, imageIndex and
+    // imageSpeed next).
     // A picture that stays as it is: no sprite, a speed of 0, or a still
     // sprite at its first index stepped by 1 without an animation-end event
     // (it comes back to where it was).
@@ -394,9 +397,8 @@ template <class T, Field F> void Watched<T, F>::changed() {
                                : F == Field::ImageIndex ? offsetof(Instance, imageIndex)
                                                         : offsetof(Instance, imageSpeed);
     // What the frame's passes over every instance read fills its first two lines.
-    static_assert(offsetof(Instance, hspeed_) + sizeof(double) <= 64);
-    static_assert(offsetof(Instance, world_) + sizeof(World*) <= 128);
-    static_assert(offsetof(Instance, reacts_) + 2 * sizeof(KindId) <= 128);
+    static_assert(offsetof(Instance, reacts_) + 2 * sizeof(KindId) <= 64);
+    static_assert(offsetof(Instance, imageSpeed) + sizeof(double) <= 128);
     Instance* owner = reinterpret_cast<Instance*>(reinterpret_cast<char*>(this) - at);
     if constexpr (F == Field::Sprite || F == Field::ImageIndex || F == Field::ImageSpeed)
         owner->mayAnimate();

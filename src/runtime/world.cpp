@@ -235,6 +235,13 @@ std::size_t World::placeAfter(const std::vector<Instance*>& list, std::uint64_t 
                                     list.begin());
 }
 
+std::size_t World::placeAfter(const std::vector<PassEntry>& list, std::uint64_t serial) {
+    return static_cast<std::size_t>(
+        std::upper_bound(list.begin(), list.end(), serial,
+                         [](std::uint64_t s, const PassEntry& e) { return s < e.serial; }) -
+        list.begin());
+}
+
 void World::joinPass(Instance& who, Pass which) {
     PassList& pass = which == Pass::Motion      ? movers_
                      : which == Pass::Collision ? reactors_
@@ -250,8 +257,9 @@ void World::joinPass(Instance& who, Pass which) {
         who.animating_ = true;
         break;
     }
-    pass.list.insert(
-        pass.list.begin() + static_cast<std::ptrdiff_t>(placeAfter(pass.list, who.serial_)), &who);
+    pass.list.insert(pass.list.begin() +
+                         static_cast<std::ptrdiff_t>(placeAfter(pass.list, who.serial_)),
+                     PassEntry{&who, who.serial_});
     pass.changed = true;
 }
 
@@ -265,13 +273,12 @@ template <class F> void World::visitPass(PassList& pass, F&& f) {
         // The instances are far apart in memory: ask for the two lines the
         // passes read of one a few turns ahead, so that they have come by its turn.
         if (i + kAhead < pass.list.size()) {
-            const char* ahead = reinterpret_cast<const char*>(pass.list[i + kAhead]);
+            const char* ahead = reinterpret_cast<const char*>(pass.list[i + kAhead].who);
             __builtin_prefetch(ahead);
             __builtin_prefetch(ahead + 64);
         }
-        Instance* in = pass.list[i];
-        if (in->serial_ > newest) break;
-        const std::uint64_t at = in->serial_;
+        const auto [in, at] = pass.list[i];
+        if (at > newest) break;
         if (!in->removed_) f(*in);
         if (!pass.changed) {
             ++i;
@@ -290,7 +297,8 @@ void World::reap() {
     for (auto& list : withEvent_)
         list.erase(std::remove_if(list.begin(), list.end(), gone), list.end());
     for (PassList* pass : {&movers_, &reactors_, &animators_})
-        pass->list.erase(std::remove_if(pass->list.begin(), pass->list.end(), gone),
+        pass->list.erase(std::remove_if(pass->list.begin(), pass->list.end(),
+                                        [](const PassEntry& e) { return e.who->removed_; }),
                          pass->list.end());
     timed_.erase(std::remove_if(timed_.begin(), timed_.end(), gone), timed_.end());
     timedJoining_.erase(std::remove_if(timedJoining_.begin(), timedJoining_.end(), gone),
@@ -483,7 +491,8 @@ void World::runMotion() {
     // Those at rest leave the list until they move again.
     if (moversMayRest_) {
         moversMayRest_ = false;
-        auto resting = [](Instance* in) {
+        auto resting = [](const PassEntry& e) {
+            Instance* in = e.who;
             if (!in->removed_ && (in->hspeed_ != 0 || in->vspeed_ != 0 || in->onPath_))
                 return false;
             in->moving_ = false;
@@ -819,7 +828,8 @@ void World::runAnimation() {
     // Those showing a still picture leave the list until it changes again.
     if (animatorsMayRest_) {
         animatorsMayRest_ = false;
-        auto still = [](Instance* in) {
+        auto still = [](const PassEntry& e) {
+            Instance* in = e.who;
             if (!in->removed_ && !in->stillPicture()) return false;
             in->animating_ = false;
             return true;

@@ -300,16 +300,21 @@ class World {
     std::array<std::vector<Instance*>, kEventLists> withEvent_;
     // The instances that may move and those with collision events, in
     // creation order; they join at any time, even during their pass.
+    struct PassEntry {
+        Instance* who;
+        std::uint64_t serial; // the instance's, so that the order costs no look at it
+    };
     struct PassList {
-        std::vector<Instance*> list;
+        std::vector<PassEntry> list;
         bool changed = false;
     };
     PassList movers_, reactors_, animators_;
     bool moversMayRest_ = false;    // one of the movers came to rest
     bool animatorsMayRest_ = false; // one of the animators shows a still picture
     template <class F> void visitPass(PassList& pass, F&& f);
-    static constexpr std::size_t kAhead = 16; // instances a pass asks for ahead of its turn
+    static constexpr std::size_t kAhead = 8; // instances a pass asks for ahead of its turn
     static std::size_t placeAfter(const std::vector<Instance*>& list, std::uint64_t serial);
+    static std::size_t placeAfter(const std::vector<PassEntry>& list, std::uint64_t serial);
     // Instances with a running timer, in creation order, and those whose
     // first running timer was set since the last timer pass.
     std::vector<Instance*> timed_, timedJoining_;
