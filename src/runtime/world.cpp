@@ -266,7 +266,7 @@ void World::joinPass(Instance& who, Pass which) {
 // Like each(): the instances that existed when the pass began, in creation
 // order; one that joins during the pass is visited in it when it comes after
 // the instance whose event let it join, as in a pass over every instance.
-template <class F> void World::visitPass(PassList& pass, F&& f) {
+template <int Lines, class F> void World::visitPass(PassList& pass, F&& f) {
     const std::uint64_t newest = serial_;
     pass.changed = false;
     for (std::size_t i = 0; i < pass.list.size();) {
@@ -275,7 +275,7 @@ template <class F> void World::visitPass(PassList& pass, F&& f) {
         if (i + kAhead < pass.list.size()) {
             const char* ahead = reinterpret_cast<const char*>(pass.list[i + kAhead].who);
             __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + 64);
+            if constexpr (Lines > 1) __builtin_prefetch(ahead + 64);
         }
         const auto [in, at] = pass.list[i];
         if (at > newest) break;
@@ -480,11 +480,17 @@ void World::runTaps() {
 
 void World::runMotion() {
     const long now = frame_;
-    visitPass(movers_, [now](Instance& in) {
+    visitPass<2>(movers_, [now](Instance& in) {
         if (in.hspeed_ != 0 || in.vspeed_ != 0) {
             in.keepPlace(now);
-            in.x.setKept(in.x.get() + in.hspeed_);
-            in.y.setKept(in.y.get() + in.vspeed_);
+            // One word to the instance for both: its box and grids follow.
+            double& x = in.x.value_;
+            double& y = in.y.value_;
+            const double nx = x + in.hspeed_, ny = y + in.vspeed_;
+            const bool xMoved = !(nx == x), yMoved = !(ny == y);
+            if (xMoved) x = nx;
+            if (yMoved) y = ny;
+            if (xMoved || yMoved) in.moved();
         }
         if (in.onPath_) in.followPath();
     });
@@ -518,7 +524,8 @@ void World::runMotion() {
 // handler may move, create or remove instances, and the pairs after it see
 // that. The grids narrow the search without changing that order.
 void World::runCollisions() {
-    visitPass(reactors_, [this](Instance& in) {
+    // A collision test reads only the first line of an instance.
+    visitPass<1>(reactors_, [this](Instance& in) {
         // Index loop: a handler may add kinds to react to.
         for (std::size_t r = 0; r < in.reacts_.size(); ++r) {
             const KindId k = in.reacts_[r];
@@ -555,7 +562,7 @@ bool World::meet(Instance& in, Instance& other) {
     return !in.removed_;
 }
 
-bool World::collideDirect(Instance& in, KindId kind) {
+[[gnu::always_inline]] inline bool World::collideDirect(Instance& in, KindId kind) {
     const auto k = static_cast<std::size_t>(kind);
     if (gridFrom_ == SIZE_MAX) return collideDirectFrom(in, k, 0, in.boxNow());
     // Up to the first meeting nothing changes: the boxes kept side by side
@@ -802,7 +809,7 @@ void World::runOutside() {
 // Only the instances whose pictures may change are visited: a still one
 // would come back to where it was.
 void World::runAnimation() {
-    visitPass(animators_, [this](Instance& in) {
+    visitPass<2>(animators_, [this](Instance& in) {
         if (in.stillPicture()) {
             animatorsMayRest_ = true;
             return;

@@ -311,7 +311,8 @@ class World {
     PassList movers_, reactors_, animators_;
     bool moversMayRest_ = false;    // one of the movers came to rest
     bool animatorsMayRest_ = false; // one of the animators shows a still picture
-    template <class F> void visitPass(PassList& pass, F&& f);
+    // Lines: how many of an instance's first cache lines the pass reads.
+    template <int Lines, class F> void visitPass(PassList& pass, F&& f);
     static constexpr std::size_t kAhead = 8; // instances a pass asks for ahead of its turn
     static std::size_t placeAfter(const std::vector<Instance*>& list, std::uint64_t serial);
     static std::size_t placeAfter(const std::vector<PassEntry>& list, std::uint64_t serial);
