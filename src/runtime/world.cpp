@@ -225,16 +225,8 @@ void World::solidChanged(Instance& who) {
     }
 }
 
-// Where the first instance created after `serial` stands in a list kept in
-// creation order.
-std::size_t World::placeAfter(const std::vector<Instance*>& list, std::uint64_t serial) {
-    return static_cast<std::size_t>(std::upper_bound(list.begin(), list.end(), serial,
-                                                     [](std::uint64_t s, const Instance* other) {
-                                                         return s < other->serial_;
-                                                     }) -
-                                    list.begin());
-}
-
+// Where the first instance created after `serial` stands in a pass's list,
+// kept in creation order.
 std::size_t World::placeAfter(const std::vector<PassEntry>& list, std::uint64_t serial) {
     return static_cast<std::size_t>(
         std::upper_bound(list.begin(), list.end(), serial,

@@ -298,8 +298,9 @@ class World {
     std::vector<int> liveByKind_;
     std::vector<Instance*> solids_;
     std::array<std::vector<Instance*>, kEventLists> withEvent_;
-    // The instances that may move and those with collision events, in
-    // creation order; they join at any time, even during their pass.
+    // The instances that may move, those with collision events and those
+    // whose pictures may change, in creation order; they join at any time,
+    // even during their pass.
     struct PassEntry {
         Instance* who;
         std::uint64_t serial; // the instance's, so that the order costs no look at it
@@ -314,7 +315,6 @@ class World {
     // Lines: how many of an instance's first cache lines the pass reads.
     template <int Lines, class F> void visitPass(PassList& pass, F&& f);
     static constexpr std::size_t kAhead = 8; // instances a pass asks for ahead of its turn
-    static std::size_t placeAfter(const std::vector<Instance*>& list, std::uint64_t serial);
     static std::size_t placeAfter(const std::vector<PassEntry>& list, std::uint64_t serial);
     // Instances with a running timer, in creation order, and those whose
     // first running timer was set since the last timer pass.
