@@ -278,7 +278,8 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
 
     long framesRun = 0;
     double firstFrameMs = 0;
-    std::string unwritten; // why the first output that failed did
+    Clock::time_point logicStart; // the clock at the first frame of those timed alone
+    std::string unwritten;        // why the first output that failed did
     const auto loopStart = Clock::now();
     if (opt.headless) {
         std::map<long, std::vector<std::string>> shots;
@@ -305,6 +306,7 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
             std::chrono::duration<double, std::milli>(Clock::now() - processStart).count();
         const long total = opt.frames < 0 ? 0 : opt.frames;
         for (long f = 1; f <= total; ++f) {
+            if (f == opt.logicFrom + 1) logicStart = Clock::now();
             // Script events of frame 0 and earlier frames all land before frame 1.
             for (const ScriptEvent* e; (e = script.peek()) && e->frame <= f; script.pop()) {
                 world.input().queue(e->event);
@@ -430,7 +432,8 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
         }
         if (unwritten.empty()) unwritten = window.shotError();
     }
-    const double wall = std::chrono::duration<double>(Clock::now() - loopStart).count();
+    const auto logicEnd = Clock::now();
+    const double wall = std::chrono::duration<double>(logicEnd - loopStart).count();
     session.traceEnd();
     if (trace && trace->writeError() != 0) traceFile.failedWith(trace->writeError());
     // Each output that is whole is kept, whatever became of the others; the
@@ -448,6 +451,16 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
                      "instances %d, peak memory %.1f MB\n",
                      framesRun, wall, wall > 0 ? framesRun / wall : 0.0, firstFrameMs,
                      world.peakInstances(), peakMemoryMb());
+        // The frames after the first ones alone: what starting the room and
+        // the program costs stays out, as when the page times a fast run.
+        if (opt.headless && opt.logicFrom >= 0 && framesRun > opt.logicFrom) {
+            const double ms =
+                std::chrono::duration<double, std::milli>(logicEnd - logicStart).count();
+            const long timed = framesRun - opt.logicFrom;
+            std::fprintf(stderr,
+                         "stats: logic after frame %ld: %ld frames, %.3f ms, %.4f us a frame\n",
+                         opt.logicFrom, timed, ms, 1000 * ms / static_cast<double>(timed));
+        }
     }
     return 0;
 }
