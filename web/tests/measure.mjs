@@ -74,10 +74,15 @@ if (runs > 0) console.log(`navigation to first frame: from the offline copy medi
 // the native program run on one core, A, and the rest of the browser (its
 // GPU process draws each fast run's last frame) on another, B; a browser run
 // and a native run take turns, and each single run's ratio is that of a
-// browser run to the native run just after it. The figure is the median of
-// those ratios; the least times of each side and their ratio are printed
-// beside it. `--cpus A,B` names the cores, `--cpus none` pins nothing; by
-// default the two cores least busy over the second before the runs.
+// browser run to the native run just after it. Even so a run is slowed
+// now here, now there, by whatever else lands on its core; so both sides
+// also time their frames by stretches of 16384 (the same frames on both),
+// and the figure takes each stretch's least time over the runs of one side,
+// the time that stretch takes undisturbed, weighted by its frames: a
+// stretch slowed in one run is quicker in another. Beside it: the single
+// runs' ratios and their median, each side's least and median run.
+// `--cpus A,B` names the cores, `--cpus none` pins nothing; by default the
+// two cores least busy over the second before the runs.
 function pawsFor(avoid = [], also = null) { // a tap every 7 frames; with `also`, every third one there
   const lines = ["# paws that stay in the room"];
   let n = 0;
@@ -130,7 +135,7 @@ if (rooms.length > 0) {
   }
   logicBrowser = await browser({ args, executablePath });
 }
-async function browserLogic(room, frames, paws, saves) { // [ms in all, frames] of the frames timed
+async function browserLogic(room, frames, paws, saves) { // [ms in all, frames, stretches] of the frames timed
   const input = paws ? `&input=${server.script(`measure-${room}.txt`, paws)}` : "";
   // The save files go into a fresh context's storage before the game's page opens.
   const blank = await blankPage(logicBrowser, server);
@@ -145,7 +150,7 @@ async function browserLogic(room, frames, paws, saves) { // [ms in all, frames] 
     }),
   });
   await until(room, () => game.page.evaluate(() => window.pawplayEndedFrames), 300000);
-  const r = await game.page.evaluate(() => [window.pawplayLogicTotalMs, window.pawplayLogicFrames]);
+  const r = await game.page.evaluate(() => [window.pawplayLogicTotalMs, window.pawplayLogicFrames, window.pawplayLogicStretches]);
   await game.close();
   await blank.close();
   return r;
@@ -159,11 +164,25 @@ function nativeRun(room, frames, paws, saves, extra = []) {
   return spawnSync(program, [...pinned, "--headless", "--room", room, "--seed", "4", "--frames", String(frames), ...input,
     "--save-dir", dir, ...extra], { encoding: "utf8", maxBuffer: 1 << 30 });
 }
-function nativeLogic(room, frames, paws, saves) { // ms a frame of the frames after the first N of 2N
-  if (!fs.existsSync(native)) return NaN;
-  const m = nativeRun(room, 2 * frames, paws, saves, ["--stats", "--logic-from", String(frames)])
-    .stderr.match(/logic after frame \d+: (\d+) frames, ([\d.]+) ms/);
-  return m ? Number(m[2]) / Number(m[1]) : NaN;
+function nativeLogic(room, frames, paws, saves) { // [ms a frame, stretches] of the frames after the first N of 2N
+  if (!fs.existsSync(native)) return [NaN, ""];
+  const err = nativeRun(room, 2 * frames, paws, saves, ["--stats", "--logic-from", String(frames)]).stderr;
+  const m = err.match(/logic after frame \d+: (\d+) frames, ([\d.]+) ms/);
+  const by = err.match(/logic by stretches of \d+ frames: (.*)/);
+  return [m ? Number(m[2]) / Number(m[1]) : NaN, by ? by[1] : ""];
+}
+// Stretches "K:MS:N ..." as a map from K to [ms, frames].
+const stretchesOf = (text) => new Map((text || "").split(" ").filter(Boolean).map((t) => t.split(":").map(Number))
+  .map(([k, ms, n]) => [k, [ms, n]]));
+// Each stretch's least time a frame over the runs of one side, weighted by
+// its frames, over the stretches that every run of both sides timed.
+function stretchLeast(side, common, weight) {
+  let sum = 0, frames = 0;
+  for (const k of common) {
+    sum += weight.get(k) * Math.min(...side.map((m) => m.get(k)[0] / m.get(k)[1]));
+    frames += weight.get(k);
+  }
+  return sum / frames;
 }
 function elsewhere(room, frames, paws, saves) { // of the frames after the first N, how many ran in another room
   if (!fs.existsSync(native)) return NaN;
@@ -183,21 +202,30 @@ const settle = () => new Promise((r) => setTimeout(r, cores ? 1500 : 0));
 const us = (ms) => (ms * 1000).toFixed(2).padStart(5) + " us";
 for (const [room, what, paws, saves] of rooms) {
   const frames = logicFrames;
-  const web = [], nat = [];
+  const web = [], nat = [], webBy = [], natBy = [];
   for (let i = 0; i < repeats; ++i) {
-    const [ms, n] = await browserLogic(room, frames, paws, saves);
+    const [ms, n, by] = await browserLogic(room, frames, paws, saves);
     web.push(ms / n);
+    webBy.push(stretchesOf(by));
     // A closed page's renderer winds down on core A for a while after.
     await settle();
-    nat.push(nativeLogic(room, frames, paws, saves));
+    const [t, nby] = nativeLogic(room, frames, paws, saves);
+    nat.push(t);
+    natBy.push(stretchesOf(nby));
   }
   const each = web.map((t, i) => t / nat[i]).sort((a, b) => a - b);
   const w = Math.min(...web), n = Math.min(...nat);
+  const all = [...webBy, ...natBy];
+  const common = [...all[0].keys()].filter((k) => all.every((m) => m.has(k)));
+  const weight = new Map(common.map((k) => [k, natBy[0].get(k)[1]]));
+  const ws = common.length ? stretchLeast(webBy, common, weight) : NaN;
+  const ns = common.length ? stretchLeast(natBy, common, weight) : NaN;
   const away = elsewhere(room, frames, paws, saves);
   const spread = (v) => `${us(median(v))} median, ${(100 * (Math.max(...v) - Math.min(...v)) / median(v)).toFixed(0)} % spread`;
-  console.log(`frame logic ${room.padEnd(11)} ${what.padEnd(15)}: ratio ${median(each).toFixed(2)} (single runs ` +
-    `${each.map((r) => r.toFixed(2)).join(" ")}); browser ${us(w)} least, ${spread(web)}; native ${us(n)} least, ` +
-    `${spread(nat)}; ratio of the least ${(w / n).toFixed(2)}; ${(100 * away / frames).toFixed(1)} % of the frames elsewhere`);
+  console.log(`frame logic ${room.padEnd(11)} ${what.padEnd(15)}: ratio ${(ws / ns).toFixed(2)} (browser ${us(ws)}, native ${us(ns)},` +
+    ` each stretch's least); single runs ${each.map((r) => r.toFixed(2)).join(" ")}, median ${median(each).toFixed(2)};` +
+    ` browser ${us(w)} least, ${spread(web)}; native ${us(n)} least, ${spread(nat)}; ratio of the least ${(w / n).toFixed(2)};` +
+    ` ${(100 * away / frames).toFixed(1)} % of the frames elsewhere`);
 }
 if (logicBrowser) await logicBrowser.close();
 fs.rmSync(work, { recursive: true, force: true });
