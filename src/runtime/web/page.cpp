@@ -85,7 +85,7 @@ struct Run {
     rt::GameDefinition game;
     // The logic of the frames that were not drawn (a fast run's), for the
     // page's figures: the same work as a native headless frame. They are
-    // timed together, dozens of them at once: the page's clock counts in
+    // timed together, a hundred or so at once: the page's clock counts in
     // steps far longer than one such frame takes. The frames before
     // logicFrom are not timed.
     rt::LogicTimes logic;
@@ -302,11 +302,12 @@ void frame(void* arg) {
     const auto now = Clock::now();
     if (run.fast) {
         // As many frames as fit; only the last one is drawn, and not timed.
-        // The clock is read every few dozen frames (in a browser each reading
-        // is a call out to the page that costs about as much as a light
-        // frame's logic), at whole multiples of them, so at every border of
+        // The clock is read every 128 frames (in a browser each reading is a
+        // call out to the page that costs about as much as a light frame's
+        // logic: at every 32nd frame the readings made 3 to 5 % of the
+        // frames' time), at whole multiples of them, so at every border of
         // the logic's stretches too.
-        constexpr int kFramesPerReading = 32;
+        constexpr int kFramesPerReading = 128;
         static_assert(rt::LogicTimes::kStretch % kFramesPerReading == 0);
         auto at = now;
         run.logic.start(run.framesRun, now);
