@@ -74,13 +74,12 @@ if (runs > 0) console.log(`navigation to first frame: from the offline copy medi
 // the native program run on one core, A, and the rest of the browser (its
 // GPU process draws each fast run's last frame) on another, B; a browser run
 // and a native run take turns, and each single run's ratio is that of a
-// browser run to the native run just after it. Even so a run is slowed
-// now here, now there, by whatever else lands on its core; so both sides
-// also time their frames by stretches of 16384 (the same frames on both),
-// and the figure takes each stretch's least time over the runs of one side,
-// the time that stretch takes undisturbed, weighted by its frames: a
-// stretch slowed in one run is quicker in another. Beside it: the single
-// runs' ratios and their median, each side's least and median run.
+// browser run to the native run just after it: the figure is the median of
+// those. Both sides also time their frames by stretches of 16384 (the same
+// frames on both); beside the figure, each stretch's least time over the
+// runs of one side, weighted by its frames (a stretch slowed in one run is
+// quicker in another), and each side's least and median run. Over a few
+// measures of the same build on this busy machine the median moved least.
 // `--cpus A,B` names the cores, `--cpus none` pins nothing; by default the
 // two cores least busy over the second before the runs.
 function pawsFor(avoid = [], also = null) { // a tap every 7 frames; with `also`, every third one there
@@ -222,10 +221,10 @@ for (const [room, what, paws, saves] of rooms) {
   const ns = common.length ? stretchLeast(natBy, common, weight) : NaN;
   const away = elsewhere(room, frames, paws, saves);
   const spread = (v) => `${us(median(v))} median, ${(100 * (Math.max(...v) - Math.min(...v)) / median(v)).toFixed(0)} % spread`;
-  console.log(`frame logic ${room.padEnd(11)} ${what.padEnd(15)}: ratio ${(ws / ns).toFixed(2)} (browser ${us(ws)}, native ${us(ns)},` +
-    ` each stretch's least); single runs ${each.map((r) => r.toFixed(2)).join(" ")}, median ${median(each).toFixed(2)};` +
-    ` browser ${us(w)} least, ${spread(web)}; native ${us(n)} least, ${spread(nat)}; ratio of the least ${(w / n).toFixed(2)};` +
-    ` ${(100 * away / frames).toFixed(1)} % of the frames elsewhere`);
+  console.log(`frame logic ${room.padEnd(11)} ${what.padEnd(15)}: ratio ${median(each).toFixed(2)} (median of the single runs` +
+    ` ${each.map((r) => r.toFixed(2)).join(" ")}); each stretch's least: ratio ${(ws / ns).toFixed(2)}, browser ${us(ws)},` +
+    ` native ${us(ns)}; browser ${us(w)} least, ${spread(web)}; native ${us(n)} least, ${spread(nat)}; ratio of the least` +
+    ` ${(w / n).toFixed(2)}; ${(100 * away / frames).toFixed(1)} % of the frames elsewhere`);
 }
 if (logicBrowser) await logicBrowser.close();
 fs.rmSync(work, { recursive: true, force: true });
