@@ -15,8 +15,9 @@ namespace rt {
 class IdleCosts {
   public:
     // A whole picture made and turned into a texture; a band of a picture's
-    // rows; a sound; a picture made in bands turned into a texture.
-    enum Kind { Picture, Band, Sound, Upload, kKinds };
+    // rows; a sound; a picture made in bands turned into a texture; a font
+    // opened or some of its glyphs made.
+    enum Kind { Picture, Band, Sound, Upload, Glyph, kKinds };
     // What the estimate is multiplied by, and the time kept free on top, in
     // milliseconds, before a piece is started.
     static constexpr double kSafety = 1.5;

@@ -381,3 +381,44 @@ TEST(HeldArt, TextAtTheArtScaleIsAsSharpAndInTheSamePlace) {
 }
 
 } // namespace
+
+// A page opens the game's three fonts and makes the glyphs of the 95
+// printable ASCII characters of each between frames, a piece at a time, so
+// that a room's first text makes none in its frame. Each piece does some of
+// it (the page asks for more until there is no more), a piece too small for
+// an opening does nothing, and a new art scale (the fonts opened anew at
+// another size) starts it again.
+TEST(HeldArt, WithoutWorkersTheFontsAreOpenedAndTheirGlyphsMadeInPieces) {
+    game::registerContent();
+    ASSERT_EQ(rt::fonts().all().size(), 3u);
+    SoftwareCanvas sc;
+    rt::SdlCanvas& canvas = sc.canvas();
+    EXPECT_TRUE(canvas.fontsWarm()) << "not asked to: nothing to do";
+    EXPECT_EQ(canvas.warmFonts(1000), 0);
+
+    canvas.makeAheadWhenIdle();
+    auto warmAll = [&](int most) {
+        int units = 0, pieces = 0;
+        while (!canvas.fontsWarm() && pieces < 1000) {
+            const int made = canvas.warmFonts(most);
+            EXPECT_GT(made, 0) << "piece " << pieces << " did nothing";
+            if (made <= 0) break;
+            units += made;
+            ++pieces;
+        }
+        EXPECT_EQ(canvas.warmFonts(most), 0) << "all made";
+        return std::make_pair(units, pieces);
+    };
+    ASSERT_FALSE(canvas.fontsWarm());
+    EXPECT_EQ(canvas.warmFonts(rt::SdlCanvas::kFontOpenGlyphs - 1), 0)
+        << "an opening waits for a piece of its size";
+    // Three openings, then 95 glyphs in pieces of at most 40: three a font.
+    const auto [units, pieces] = warmAll(rt::SdlCanvas::kFontOpenGlyphs);
+    EXPECT_EQ(units, 3 * (rt::SdlCanvas::kFontOpenGlyphs + 95));
+    EXPECT_EQ(pieces, 3 * (1 + 3));
+
+    // Text drawn now finds its font open; a new scale opens the fonts again.
+    canvas.setArtScale(2);
+    EXPECT_FALSE(canvas.fontsWarm());
+    EXPECT_EQ(warmAll(1000).first, 3 * (rt::SdlCanvas::kFontOpenGlyphs + 95));
+}

@@ -232,19 +232,58 @@ fs.rmSync(work, { recursive: true, force: true });
 // A minute at the room speed: how late each frame shown comes after the one
 // before, on the select screen left alone, then with paws tapping
 // their way through the rooms they lead to.
+// Each animation frame is logged too (its timestamp, when its callback
+// started and ended, whether it showed a frame), so that each long gap says
+// what made it: an animation frame that came late (its callback started
+// long after its timestamp: the browser was busy), a long callback (the
+// page's own work), or an animation frame at which the page stepped nothing.
+function logAnimationFrames() {
+  const log = { at: [], start: [], end: [], shown: [], on: false };
+  window.pawplayAnimationFrames = log;
+  const request = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) => request((at) => {
+    if (!log.on) return callback(at);
+    const before = window.pawplayFrameTimes.length;
+    log.at.push(at);
+    log.start.push(performance.now());
+    try {
+      return callback(at);
+    } finally {
+      log.end.push(performance.now());
+      log.shown.push(window.pawplayFrameTimes.length > before);
+    }
+  });
+}
+function explainGap(frames, t0, t1) {
+  const n = frames.at.length;
+  let i = 0;
+  while (i < n && !(frames.shown[i] && frames.end[i] >= t1 - 1e-6)) ++i;
+  let j = i - 1;
+  while (j >= 0 && !frames.shown[j]) --j;
+  if (i >= n || j < 0) return "";
+  const skipped = i - j - 1, late = frames.start[i] - frames.at[i], took = frames.end[i] - frames.start[i];
+  return ` (animation frames ${(frames.at[i] - frames.at[j]).toFixed(1)} ms apart, ${skipped} between them stepping nothing;` +
+    ` the last one's callback ${late.toFixed(1)} ms after its timestamp, running ${took.toFixed(1)} ms)`;
+}
 async function minute(what, query) {
-  const game = await open(b, server.url, query, { fresh: true });
+  const game = await open(b, server.url, query, { fresh: true, setup: (page) => page.evaluateOnNewDocument(logAnimationFrames) });
   await until("the first frame", () => game.page.evaluate(() => window.pawplayFirstFrameMs));
   await new Promise((r) => setTimeout(r, 1000));
-  await game.page.evaluate(() => { window.pawplayFrameTimes = []; });
+  await game.page.evaluate(() => { window.pawplayFrameTimes = []; window.pawplayAnimationFrames.on = true; });
   await new Promise((r) => setTimeout(r, play * 1000));
-  const times = await game.page.evaluate(() => window.pawplayFrameTimes);
+  const [times, frames] = await game.page.evaluate(() => {
+    window.pawplayAnimationFrames.on = false;
+    return [window.pawplayFrameTimes, window.pawplayAnimationFrames];
+  });
   await game.close();
   const gaps = times.slice(1).map((t, i) => t - times[i]);
   const late = gaps.filter((g) => g > 50).length;
   const worst = Math.max(...gaps);
   console.log(`${play} s ${what}: ${times.length} frames shown (${(times.length / play).toFixed(1)}/s), ` +
     `longest gap ${worst.toFixed(1)} ms, gaps over 50 ms: ${late}`);
+  gaps.forEach((g, i) => {
+    if (g > 45) console.log(`  gap ${g.toFixed(1)} ms at ${(times[i] / 1000).toFixed(1)} s${explainGap(frames, times[i], times[i + 1])}`);
+  });
 }
 if (play > 0) {
   const roaming = ["# paws now and then"];

@@ -56,6 +56,44 @@ void SdlCanvas::closeFonts() {
     for (TTF_Font*& f : fonts_)
         if (f) TTF_CloseFont(f);
     fonts_.clear();
+    warmFont_ = warmChars_ = 0;
+}
+
+namespace {
+constexpr std::string_view kPrintable =
+    " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+    "[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~";
+} // namespace
+
+bool SdlCanvas::fontsWarm() const {
+    if (loader_ || !idleMaking_) return true;
+    const std::size_t count = fonts().all().size();
+    return warmFont_ >= count || (warmFont_ + 1 == count && warmChars_ >= kPrintable.size());
+}
+
+int SdlCanvas::nextWarmGlyphs() const {
+    const std::size_t next = warmChars_ >= kPrintable.size() ? warmFont_ + 1 : warmFont_;
+    return next < fonts_.size() && fonts_[next] ? 1 : kFontOpenGlyphs;
+}
+
+int SdlCanvas::warmFonts(int most) {
+    if (fontsWarm() || most < nextWarmGlyphs()) return 0;
+    if (warmChars_ >= kPrintable.size()) {
+        ++warmFont_;
+        warmChars_ = 0;
+    }
+    if (fonts_.size() <= warmFont_ || !fonts_[warmFont_]) {
+        font(static_cast<int>(warmFont_));
+        return kFontOpenGlyphs;
+    }
+    // SDL_ttf keeps each glyph it renders: these come from there from now on.
+    const std::size_t n = std::min(static_cast<std::size_t>(most), kPrintable.size() - warmChars_);
+    const std::string some(kPrintable.substr(warmChars_, n));
+    if (SDL_Surface* s =
+            TTF_RenderUTF8_Blended(fonts_[warmFont_], some.c_str(), SDL_Color{255, 255, 255, 255}))
+        SDL_FreeSurface(s);
+    warmChars_ += n;
+    return static_cast<int>(n);
 }
 
 void SdlCanvas::begin(Color bg) {

@@ -64,6 +64,18 @@ class SdlCanvas final : public Canvas {
     // when there is none. A page that makes a large one in steps hands it
     // over with adoptAhead() once it is whole.
     bool nextAhead(bool soon, ArtKey& key) const;
+    // Without workers, in the idle time between frames: opens the next font
+    // not open yet, or makes the glyphs of up to `most` more of the
+    // characters the game writes (the printable ASCII ones), so that a room's
+    // first text does not make them in its frame. How much it did, in
+    // glyphs, an opening counted as kFontOpenGlyphs; 0 once all are made.
+    int warmFonts(int most);
+    // True when warmFonts() has nothing left to do.
+    bool fontsWarm() const;
+    // What the next warmFonts() needs at least: kFontOpenGlyphs when it
+    // opens a font, else a glyph.
+    int nextWarmGlyphs() const;
+    static constexpr int kFontOpenGlyphs = 40;
     // Takes a picture made for nextAhead() (the canvas owns it from now on);
     // one no longer held at that size, by a room change since, is let go.
     void adoptAhead(const ArtKey& key, SDL_Surface* surface);
@@ -173,6 +185,8 @@ class SdlCanvas final : public Canvas {
     // window's pixels and is drawn at its size in canvas pixels.
     std::vector<TTF_Font*> fonts_;
     unsigned fontDpi_ = 72;
+    // How far warmFonts() got: the font, and the characters of it made.
+    std::size_t warmFont_ = 0, warmChars_ = 0;
     void closeFonts();
     struct CachedText {
         SDL_Texture* texture;

@@ -4,15 +4,17 @@
 //   --room NAME  --seed N  --frames N  --input FILE  --trace -  --trace-text  --fast
 //   --logic-from N  (a fast run's logic is timed from frame N on)
 // The frame loop then runs on the browser's animation frames, at the room
-// speed with the window's catch-up rule; with --fast it steps as many frames
-// as an animation frame has time for.
+// speed with the window's catch-up rule (see FramePacer); with --fast it
+// steps as many frames as an animation frame has time for.
 
 #include <CLI/CLI.hpp>
 #include <SDL.h>
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +26,7 @@
 #include "runtime/web/page.h"
 
 #include "runtime/engine.h"
+#include "runtime/frame_pacer.h"
 #include "runtime/headless/input_script.h"
 #include "runtime/idle_costs.h"
 #include "runtime/ini_store.h"
@@ -40,6 +43,10 @@
 // web/library.js: brings in the helpers that SDL's JavaScript calls.
 extern "C" void pawplay_sdl_helpers();
 
+// web/library.js: keeps the browser's answer when SDL asks whether the
+// canvas texture's framebuffer is complete (see there).
+extern "C" void pawplay_keep_framebuffer_answers();
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -48,13 +55,6 @@ constexpr const char* kSaveDir = "/save"; // the page keeps it in IndexedDB
 
 // Leaves the browser time to draw and take input in each animation frame.
 constexpr auto kFastBudget = std::chrono::milliseconds(12);
-
-// The browser's animation frames come at the screen's rate (every 17 ms at
-// 60 Hz, two to a frame of a 30-frame room), each a little early or late. A
-// frame due within this much is stepped now: waiting for the next animation
-// frame would show the one before for 50 ms. The frames still keep the room's
-// pace, each due a tick after the one before.
-constexpr auto kEarly = std::chrono::milliseconds(4);
 
 // Between frames the page makes the art and the sounds of the room on screen
 // and of the rooms one step away, so that a room change finds them made: a
@@ -67,6 +67,7 @@ constexpr auto kEarly = std::chrono::milliseconds(4);
 constexpr double kPictureGuess = 4e-5;
 constexpr double kSoundGuess = 1e-4;
 constexpr double kUploadGuess = 1e-5;
+constexpr double kGlyphGuess = 0.1;
 // The most time a slice between two frames at 30 a second is counted on to
 // leave: a piece expected to take longer is made in bands, or (a sound)
 // when it first plays.
@@ -77,7 +78,7 @@ constexpr int kFewestBandRows = 8;
 constexpr double kReadingSliceMs = 8;
 
 struct Ahead {
-    rt::IdleCosts costs{{kPictureGuess, kPictureGuess, kSoundGuess, kUploadGuess}};
+    rt::IdleCosts costs{{kPictureGuess, kPictureGuess, kSoundGuess, kUploadGuess, kGlyphGuess}};
     std::unique_ptr<rt::SvgBands> bands;
 };
 
@@ -98,7 +99,7 @@ struct Run {
     std::unique_ptr<rt::Session> session;
     rt::Window window;
     long framesRun = 0;
-    Clock::time_point due;
+    rt::FramePacer pacer; // when the frames at the room speed are stepped
     bool first = true;
     bool ended = false;       // finished, or stopped by an error
     bool aheadQueued = false; // makeAheadLater() is to run
@@ -161,7 +162,6 @@ void finish(Run& run) {
     run.ended = true;
     run.session->traceEnd();
     std::fflush(stdout);
-    emscripten_cancel_main_loop();
     EM_ASM(
         {
             if (Module.pawplayEnded) Module.pawplayEnded($0, $1, $2, UTF8ToString($3));
@@ -189,6 +189,16 @@ double msUntil(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(t - Clock::now()).count();
 }
 
+// The page's clock (performance.now()) as a time of Clock, which counts the same.
+Clock::time_point pageTime(double ms) {
+    return Clock::time_point(
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(ms)));
+}
+
+double pageMs(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(t.time_since_epoch()).count();
+}
+
 // One held picture: whole when it fits in the time left, else in bands when
 // it is too large for any slice. False when it waits for a longer slice.
 bool makePicture(Run& run, rt::SdlCanvas& canvas, const rt::ArtKey& key, double leftMs) {
@@ -206,9 +216,9 @@ bool makePicture(Run& run, rt::SdlCanvas& canvas, const rt::ArtKey& key, double 
     return true;
 }
 
-// The next frame may be stepped from kEarly before it is due: the work stops
-// this much short of that, the time the browser takes to start the animation
-// frame after a long task.
+// The work stops this much short of the refresh that is to step the next
+// frame: the time the browser takes to start its animation frame after a
+// long task.
 constexpr auto kAheadStop = std::chrono::milliseconds(3);
 
 void makeAhead(Run& run) {
@@ -216,7 +226,8 @@ void makeAhead(Run& run) {
     if (!canvas) return;
     Ahead& a = run.ahead;
     rt::Mixer& mixer = run.session->mixer();
-    const auto until = run.due - kEarly - kAheadStop;
+    const double tick = 1000.0 / run.session->world().roomSpeed();
+    const auto until = pageTime(run.pacer.nextStepMs(tick)) - kAheadStop;
     for (;;) {
         const double left = msUntil(until);
         if (left <= rt::IdleCosts::kSpareMs) return;
@@ -247,11 +258,21 @@ void makeAhead(Run& run) {
             a.costs.timed(rt::IdleCosts::Band, double(rows) * width, -msUntil(start));
             continue;
         }
-        // The room on screen's pictures, its sounds and those of the rooms
-        // ahead, then the pictures of the rooms ahead.
+        // The room on screen's pictures, the fonts' glyphs, the sounds of
+        // the room and of the rooms ahead, then the pictures of the rooms
+        // ahead.
         rt::ArtKey key;
         if (canvas->nextAhead(false, key)) {
             if (!makePicture(run, *canvas, key, left)) return;
+            continue;
+        }
+        // A font's opening or glyphs that do not fit wait for a longer
+        // slice; the sounds and the rooms ahead go on meanwhile.
+        if (const double glyphs = a.costs.unitsThatFit(rt::IdleCosts::Glyph, left);
+            !canvas->fontsWarm() && glyphs >= canvas->nextWarmGlyphs()) {
+            const auto start = Clock::now();
+            const int made = canvas->warmFonts(static_cast<int>(std::min(glyphs, 1000.0)));
+            a.costs.timed(rt::IdleCosts::Glyph, made, -msUntil(start));
             continue;
         }
         if (const int id = mixer.nextHeld(); id >= 0) {
@@ -286,18 +307,17 @@ void makeAheadLater(void* arg) {
         makeAhead(run);
     } catch (const std::exception& e) {
         run.ended = true;
-        emscripten_cancel_main_loop();
         fail(rt::oneLine(e.what()));
     }
 }
 
-void frame(void* arg) {
+// `atMs`: the moment of the screen refresh this animation frame is for.
+void frame(void* arg, double atMs) {
     Run& run = *static_cast<Run*>(arg);
     rt::World& world = run.session->world();
     if (!run.window.pump([&](const rt::RawEvent& e) { world.input().queue(e); })) return;
     const bool limited = run.frames >= 0;
-    auto tick = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(1.0 / world.roomSpeed()));
+    const auto tick = [&] { return 1000.0 / world.roomSpeed(); };
     int steps = 0;
     const auto now = Clock::now();
     if (run.fast) {
@@ -313,7 +333,8 @@ void frame(void* arg) {
         run.logic.start(run.framesRun, now);
         while (!(limited && run.framesRun >= run.frames)) {
             const bool last =
-                at - now + tick / 4 >= kFastBudget || (limited && run.framesRun + 1 >= run.frames);
+                at - now + std::chrono::duration<double, std::milli>(tick() / 4) >= kFastBudget ||
+                (limited && run.framesRun + 1 >= run.frames);
             if (last) run.logic.lap(run.framesRun, Clock::now());
             stepOnce(run, last);
             ++steps;
@@ -325,19 +346,17 @@ void frame(void* arg) {
         }
     } else {
         // The window's rule: the frames that are due, at most four at once,
-        // only the last of a catch-up drawn.
-        while (now + kEarly >= run.due && steps < 4) {
-            const bool last = now + kEarly < run.due + tick || steps == 3 ||
-                              (limited && run.framesRun + 1 >= run.frames);
+        // only the last of a catch-up drawn; timed by the refresh's moment.
+        run.pacer.refresh(atMs);
+        while (run.pacer.due(tick(), steps)) {
+            const bool last =
+                run.pacer.last(tick(), steps) || (limited && run.framesRun + 1 >= run.frames);
             stepOnce(run, last);
             ++steps;
-            tick = std::chrono::duration_cast<Clock::duration>(
-                std::chrono::duration<double>(1.0 / world.roomSpeed()));
-            run.due += tick;
-            if (limited && run.framesRun >= run.frames) break;
+            run.pacer.stepped(tick());
+            if (last) break;
         }
-        // After a long stall (a hidden tab), catch up no further than a few frames.
-        if (Clock::now() > run.due + 4 * tick) run.due = Clock::now();
+        run.pacer.settle(pageMs(Clock::now()), tick());
     }
     // Stored before the picture is made: making a room's art can take a while.
     storeSaves(run);
@@ -366,15 +385,22 @@ void frame(void* arg) {
 }
 
 // A game that cannot go on (art or a font that cannot be made) says why,
-// once, and stops, as the desktop program does.
-void frameOrStop(void* arg) {
+// once, and stops, as the desktop program does. The animation frames go on
+// for as long as the game does.
+EM_BOOL frameOrStop(double atMs, void* arg) {
+    Run& run = *static_cast<Run*>(arg);
+    if (run.ended) return EM_FALSE;
+    // A browser that gives its refreshes moments on another clock (none
+    // should) is timed by the page's own.
+    const double now = pageMs(Clock::now());
+    if (!std::isfinite(atMs) || std::abs(atMs - now) > 1000) atMs = now;
     try {
-        frame(arg);
+        frame(arg, atMs);
     } catch (const std::exception& e) {
-        static_cast<Run*>(arg)->ended = true;
-        emscripten_cancel_main_loop();
+        run.ended = true;
         fail(rt::oneLine(e.what()));
     }
+    return run.ended ? EM_FALSE : EM_TRUE;
 }
 
 } // namespace
@@ -448,6 +474,7 @@ int runPage(const GameDefinition& game, int argc, char** argv) {
     } catch (const std::exception& e) {
         return fail(rt::oneLine(e.what()));
     }
+    pawplay_keep_framebuffer_answers();
     // The store page opens in a new tab; the game neither waits nor reads a result.
     world.web().opener = [](const std::string& url) {
         EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, url.c_str());
@@ -460,9 +487,8 @@ int runPage(const GameDefinition& game, int argc, char** argv) {
     // run has no time between frames, and makes each picture as it is drawn.
     if (!fast) run->window.canvas()->makeAheadWhenIdle();
     run->window.loadArt(world, run->game.art, run->game.sounds);
-    run->due = Clock::now();
     // Runs for as long as the page is open: the run is never freed.
-    emscripten_set_main_loop_arg(frameOrStop, run.release(), 0, false);
+    emscripten_request_animation_frame_loop(frameOrStop, run.release());
     return 0;
 }
 
