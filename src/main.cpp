@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
     CLI::App app{"Pawplay: games for cats and for people around one tablet", "pawplay"};
     app.footer(helpFooter());
     rt::EngineOptions opt;
-    std::string frames, seed, positions, scale;
+    std::string frames, seed, positions, scale, logicFrom;
     std::vector<std::string> shots;
     app.add_flag("--headless", opt.headless, "run without a window (needs --frames)");
     const CLI::Option* framesGiven =
@@ -211,6 +211,10 @@ int main(int argc, char** argv) {
         ->type_name("X");
     app.add_flag("--stats", opt.stats,
                  "print frames, time, instances, memory and the window's renderer at exit");
+    const CLI::Option* logicFromGiven =
+        app.add_option("--logic-from", logicFrom,
+                       "headless with --stats: also time the frames after frame N alone")
+            ->type_name("N");
     std::string renderer = "auto";
     app.add_option("--renderer", renderer,
                    "the window's renderer: auto (the graphics card's, unless its OpenGL draws "
@@ -278,6 +282,15 @@ int main(int argc, char** argv) {
 
     if (opt.headless && frames.empty())
         return usageError("--headless needs --frames N: how many frames to run");
+    if (logicFromGiven->count() > 0) {
+        if (!rt::readWhole(logicFrom, opt.logicFrom, 0))
+            return usageError(refusedNumber("--logic-from", logicFrom));
+        if (!opt.headless || !opt.stats)
+            return usageError("--logic-from times headless frames for --stats: it needs both");
+        if (opt.logicFrom >= opt.frames)
+            return usageError("--logic-from " + std::to_string(opt.logicFrom) +
+                              " leaves no frame to time of the " + std::to_string(opt.frames));
+    }
     for (const auto& [frame, file] : opt.screenshots) {
         if (opt.frames >= 0 && frame > opt.frames)
             return usageError("the screenshot at frame " + std::to_string(frame) +

@@ -1,5 +1,7 @@
 #include "catgames/game_clock.h"
 
+#include <cstring>
+
 #include "catgames/laser_dot.h"
 #include "catgames/mouse_chase.h"
 #include "catgames/results.h"
@@ -21,6 +23,14 @@ template <> struct ClockGame<1> {
     using Prey = objLaserdot; // only the drifting dots; the game dot plays on
     using Table = objTable3;
 };
+
+// A value's bits, so that -0 and 0 tell apart (the browser build's library
+// has no std::bit_cast).
+std::uint64_t bitsOf(double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
 
 std::string twoDigits(double value) {
     std::string s = scoreText(value);
@@ -85,8 +95,15 @@ template <int N> void GameClock<N>::timeOut() {
 template <int N> void GameClock<N>::onDraw() {
     rt::World& w = world();
     const ClockRow& row = kClocks[N];
-    show_minutes = twoDigits(minutes);
-    show_seconds = twoDigits(seconds);
+    if (const auto bits = bitsOf(minutes); !textsMade_ || bits != textMinutes_) {
+        show_minutes = twoDigits(minutes);
+        textMinutes_ = bits;
+    }
+    if (const auto bits = bitsOf(seconds); !textsMade_ || bits != textSeconds_) {
+        show_seconds = twoDigits(seconds);
+        textSeconds_ = bits;
+    }
+    textsMade_ = true;
     if (!w.textSeen()) return;
     drawHudText(w, font0, "Time: " + show_minutes + ":" + show_seconds, w.viewX + row.timeX,
                 w.viewY + row.timeY, rt::kWhite, rt::HAlign::Left, rt::VAlign::Top);

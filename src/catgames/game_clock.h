@@ -5,6 +5,7 @@
 //
 // The two clocks share one design; kClocks holds what differs.
 
+#include <cstdint>
 #include <string>
 
 #include "runtime/instance.h"
@@ -40,6 +41,10 @@ template <int N> struct GameClock : rt::Instance {
   private:
     void startValues();
     void timeOut();
+    // The clock's texts are remade only when its values change (down to the
+    // bit: -0 reads "-0"), not in every frame.
+    bool textsMade_ = false;
+    std::uint64_t textMinutes_ = 0, textSeconds_ = 0;
 };
 using objCounterDown = GameClock<0>;  // mouse chase
 using objCounterdown2 = GameClock<1>; // laser dot

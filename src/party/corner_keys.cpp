@@ -31,6 +31,8 @@ template <int N> void PlayerScore<N>::onCreate() {
 }
 
 template <int N> void PlayerScore<N>::onDraw() {
+    // A frame drawn nowhere, and not traced with its texts, needs no digits.
+    if (!world().textSeen()) return;
     drawHudText(world(), fontPaintball, scoreText(G(*this).*kSeats[N].score), x, y,
                 kSeats[N].colour, rt::HAlign::Center, rt::VAlign::Top, type == 1);
 }

@@ -24,6 +24,7 @@
 
 #include "runtime/headless/input_script.h"
 #include "runtime/ini_store.h"
+#include "runtime/logic_times.h"
 #include "runtime/mixer.h"
 #include "runtime/output_file.h"
 #include "runtime/quote.h"
@@ -278,7 +279,8 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
 
     long framesRun = 0;
     double firstFrameMs = 0;
-    std::string unwritten; // why the first output that failed did
+    LogicTimes logic(opt.logicFrom); // the frames after opt.logicFrom, timed alone
+    std::string unwritten;           // why the first output that failed did
     const auto loopStart = Clock::now();
     if (opt.headless) {
         std::map<long, std::vector<std::string>> shots;
@@ -305,6 +307,12 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
             std::chrono::duration<double, std::milli>(Clock::now() - processStart).count();
         const long total = opt.frames < 0 ? 0 : opt.frames;
         for (long f = 1; f <= total; ++f) {
+            // The clock is read at the first frame timed and at each stretch's border.
+            if (framesRun == opt.logicFrom)
+                logic.start(framesRun, Clock::now());
+            else if (framesRun > opt.logicFrom && opt.logicFrom >= 0 &&
+                     framesRun % LogicTimes::kStretch == 0)
+                logic.lap(framesRun, Clock::now());
             // Script events of frame 0 and earlier frames all land before frame 1.
             for (const ScriptEvent* e; (e = script.peek()) && e->frame <= f; script.pop()) {
                 world.input().queue(e->event);
@@ -430,6 +438,7 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
         }
         if (unwritten.empty()) unwritten = window.shotError();
     }
+    if (opt.headless && opt.logicFrom >= 0) logic.lap(framesRun, Clock::now());
     const double wall = std::chrono::duration<double>(Clock::now() - loopStart).count();
     session.traceEnd();
     if (trace && trace->writeError() != 0) traceFile.failedWith(trace->writeError());
@@ -448,6 +457,16 @@ int runEngine(const GameDefinition& game, const EngineOptions& opt) {
                      "instances %d, peak memory %.1f MB\n",
                      framesRun, wall, wall > 0 ? framesRun / wall : 0.0, firstFrameMs,
                      world.peakInstances(), peakMemoryMb());
+        // The frames after the first ones alone: what starting the room and
+        // the program costs stays out, as when the page times a fast run.
+        if (opt.headless && opt.logicFrom >= 0 && logic.frames() > 0) {
+            std::fprintf(stderr,
+                         "stats: logic after frame %ld: %ld frames, %.3f ms, %.4f us a frame\n",
+                         opt.logicFrom, logic.frames(), logic.ms(),
+                         1000 * logic.ms() / static_cast<double>(logic.frames()));
+            std::fprintf(stderr, "stats: logic by stretches of %ld frames: %s\n",
+                         LogicTimes::kStretch, logic.stretches().c_str());
+        }
     }
     return 0;
 }

@@ -54,6 +54,7 @@ struct EngineOptions {
     std::vector<std::pair<long, std::string>> screenshots;
     double screenshotScale = 1; // window pixels per canvas pixel of the screenshots
     bool stats = false;
+    long logicFrom = -1; // headless with stats: also the time of the frames after this one
     std::string recordFile;
     std::string exportSounds;
     RendererChoice renderer = RendererChoice::Automatic; // in a window

@@ -21,6 +21,14 @@ const std::string& Instance::kindName() const {
     return rt::kindName(kind_);
 }
 
+void Instance::keepPlace() {
+    if (world_) keepPlace(world_->frame());
+}
+
+bool Instance::keptNow() const {
+    return world_ && keptFrame_ == static_cast<std::uint32_t>(world_->frame());
+}
+
 void Instance::destroy() {
     if (removed_) return;
     removed_ = true;
@@ -29,13 +37,17 @@ void Instance::destroy() {
 
 void Instance::reactToKind(KindId kind) {
     reacts_.push_back(kind);
-    if (world_ && !reacting_) world_->joinPass(*this, &Instance::reacting_);
+    if (world_ && !reacting_) world_->joinPass(*this, World::Pass::Collision);
+}
+
+void Instance::mayAnimate() {
+    if (!animating_ && world_ && !stillPicture()) world_->joinPass(*this, World::Pass::Animation);
 }
 
 void Instance::mayMove() {
     if (!world_) return;
-    const bool still = hspeed_ == 0 && vspeed_ == 0 && !path_;
-    if (!moving_ && !still) world_->joinPass(*this, &Instance::moving_);
+    const bool still = hspeed_ == 0 && vspeed_ == 0 && !onPath_;
+    if (!moving_ && !still) world_->joinPass(*this, World::Pass::Motion);
     if (moving_ && still) world_->mayRest();
 }
 
@@ -93,6 +105,7 @@ void Instance::setSolid(bool s) {
 
 void Instance::startPath(const Path& p, double speed, PathEnd end, bool absolute) {
     path_ = &p;
+    onPath_ = true;
     mayMove();
     pathSpeed = speed;
     pathEnd = end;
@@ -111,6 +124,7 @@ void Instance::startPath(const Path& p, double speed, PathEnd end, bool absolute
 
 void Instance::endPath() {
     path_ = nullptr;
+    onPath_ = false;
     pathSpeed = 0;
     mayMove();
 }

@@ -119,13 +119,15 @@ class KindList {
     std::unique_ptr<std::vector<KindId>> more_;
 };
 
-// A value of an instance's place or look that the collision box depends on.
-// Writing a new value tells the instance, so that its box and its place in
-// the collision grids follow it instead of being recomputed for every pair.
+// A value of an instance's place or look that the collision box or the
+// animation depends on. Writing a new value tells the instance, so that its
+// box and its place in the collision grids follow it instead of being
+// recomputed for every pair, and so that the animation pass visits only the
+// instances whose pictures change.
 // Reads are plain: it converts to its value. It holds only its value, and
 // finds its instance from its own place in it (`Field`), so that the values
 // the frame reads of every instance fit in two cache lines.
-enum class Field { X, Y, Sprite, XScale, YScale };
+enum class Field { X, Y, Sprite, XScale, YScale, ImageIndex, ImageSpeed };
 template <class T, Field F> class Watched {
   public:
     explicit Watched(T value) : value_(value) {}
@@ -137,6 +139,7 @@ template <class T, Field F> class Watched {
     Watched& operator=(T value) {
         // NaN never equals itself, so it always counts as a change.
         if (!(value == value_)) {
+            if constexpr (F == Field::X || F == Field::Y) keepPlace();
             value_ = value;
             changed();
         }
@@ -149,9 +152,20 @@ template <class T, Field F> class Watched {
     Watched& operator-=(T d) requires std::is_arithmetic_v<T> { return *this = value_ - d; }
     Watched& operator*=(T d) requires std::is_arithmetic_v<T> { return *this = value_ * d; }
     Watched& operator/=(T d) requires std::is_arithmetic_v<T> { return *this = value_ / d; }
+    Watched& operator++() requires std::is_arithmetic_v<T> { return *this = value_ + 1; }
+    Watched& operator--() requires std::is_arithmetic_v<T> { return *this = value_ - 1; }
 
   private:
+    friend class World;
+    // The world's own moves keep the place before the frame's first one.
+    void setKept(T value) {
+        if (!(value == value_)) {
+            value_ = value;
+            changed();
+        }
+    }
     inline void changed();
+    inline void keepPlace();
     T value_;
 };
 
@@ -160,41 +174,51 @@ template <class T, Field F> class Watched {
 // fills exactly the first two lines, so that thousands of instances keep
 // those in the core's own cache.
 class alignas(64) Instance {
-    // The first line: flags, the place and the motion.
+    // The first line: flags, and all that a collision test reads (the place,
+    // the look, the first kind reacted to).
     std::uint8_t events_ = 0x7f; // EventBit, every event until the world knows the kind
-    bool removed_ = false;
-    bool solid_ = false;
-    bool outside_ = false;
-    mutable bool boxStale_ = true;
-    bool listed_ = false;   // in *movedList_
-    bool moving_ = false;   // in the world's list of instances that may move
-    bool reacting_ = false; // in the world's list of instances with collision events
-    std::uint64_t serial_ = 0;
+    bool removed_ : 1 = false;
+    bool solid_ : 1 = false;
+    bool outside_ : 1 = false;
+    mutable bool boxStale_ : 1 = true;
+    bool listed_ : 1 = false;    // in *movedList_
+    bool moving_ : 1 = false;    // in the world's list of instances that may move
+    bool reacting_ : 1 = false;  // in the world's list of instances with collision events
+    bool onPath_ : 1 = false;    // path_ is set
+    bool animating_ : 1 = false; // in the world's list of instances whose pictures may change
+    // The frame (its low 32 bits) whose first move kept xprevious_ and
+    // yprevious_: in any other frame the instance has not moved since the
+    // frame began, and its previous place is where it stands.
+    std::uint32_t keptFrame_ = 0;
 
   public:
     Watched<double, Field::X> x{0};
     Watched<double, Field::Y> y{0};
-    double xprevious = 0, yprevious = 0;
-
-  private:
-    double hspeed_ = 0;
-    // The second line: the rest of the motion, the look, the first kind reacted to.
-    double vspeed_ = 0;
-    const Path* path_ = nullptr;
-
-  public:
     Watched<const Sprite*, Field::Sprite> sprite{nullptr};
     Watched<double, Field::XScale> xscale{1};
     Watched<double, Field::YScale> yscale{1};
-    double imageIndex = 0;
-    double imageSpeed = 1;
 
   private:
     KindList reacts_;
-    // Cold: read when a box is asked for or the grids are brought up to date.
+    // The second line: the motion, the previous place, the world (which a
+    // collision event asks for) and the animation.
+    double xprevious_ = 0, yprevious_ = 0;
+    double hspeed_ = 0, vspeed_ = 0;
+    World* world_ = nullptr;
+
+  public:
+    Watched<double, Field::ImageIndex> imageIndex{0};
+    Watched<double, Field::ImageSpeed> imageSpeed{1};
+
+  private:
+    // Cold: read when a box is asked for or the grids are brought up to
+    // date. The passes find an instance's place in creation order in their
+    // own lists.
+    std::uint64_t serial_ = 0;
     mutable Rect box_;
     std::vector<Instance*>* movedList_ = nullptr; // the world's, once in a world
     KindId kind_ = -1;
+    const Path* path_ = nullptr;
 
   public:
     Instance() = default;
@@ -223,10 +247,13 @@ class alignas(64) Instance {
     std::uint64_t serial() const { return serial_; } // later-made instances have larger ones
     void destroy();
 
-    // Position and motion (x, y, xprevious and yprevious stand at the top).
-    // Speed and direction stay consistent with the horizontal and vertical
-    // speeds, whichever pair is set.
+    // Position and motion (x and y stand at the top, the motion next). The previous place is
+    // where the instance stood when this frame began. Speed and direction
+    // stay consistent with the horizontal and vertical speeds, whichever
+    // pair is set.
     double xstart = 0, ystart = 0;
+    double xprevious() const { return keptNow() ? xprevious_ : x.get(); }
+    double yprevious() const { return keptNow() ? yprevious_ : y.get(); }
     double hspeed() const { return hspeed_; }
     double vspeed() const { return vspeed_; }
     double speed() const { return speed_; }
@@ -237,7 +264,17 @@ class alignas(64) Instance {
     void setDirection(double degrees);
     void setMotion(double directionDegrees, double speed);
 
-    // Looks (sprite, xscale, yscale, imageIndex and imageSpeed stand at the top).
+    // Looks (sprite, xscale and yscale stand at the top, imageIndex and
+    // imageSpeed next).
+    // A picture that stays as it is: no sprite, a speed of 0, or a still
+    // sprite at its first index stepped by 1 without an animation-end event
+    // (it comes back to where it was).
+    bool stillPicture() const {
+        const Sprite* s = sprite;
+        if (!s || imageSpeed == 0) return true;
+        return s->frames == 1 && imageIndex == 0 && imageSpeed == 1 &&
+               !(events_ & kHasAnimationEnd);
+    }
     void setSprite(std::string_view name) { sprite = &sprites().get(name); }
     int frame() const;
     double angle = 0; // drawing angle, degrees counter-clockwise
@@ -305,6 +342,17 @@ class alignas(64) Instance {
         boxAt(x, y, b);
         return b;
     }
+    // The frame's first move keeps the place it moves from: the previous
+    // place costs the instances that stand still nothing.
+    void keepPlace(long frame) {
+        const auto f = static_cast<std::uint32_t>(frame);
+        if (keptFrame_ == f) return;
+        keptFrame_ = f;
+        xprevious_ = x.get();
+        yprevious_ = y.get();
+    }
+    void keepPlace(); // in the world's frame, once in a world
+    bool keptNow() const;
     friend class World;
     friend class BoxGrid;
     template <class T> friend constexpr unsigned eventsOf();
@@ -319,12 +367,14 @@ class alignas(64) Instance {
             movedList_->push_back(this);
         }
     }
+    // What the animation pass reads changed: an instance whose picture now
+    // changes joins its list.
+    void mayAnimate();
     void followPath();
     void reactToKind(KindId kind);
     void mayMove();
     void directionFromMotion(double dx, double dy);
 
-    World* world_ = nullptr;
     long bornFrame_ = 0; // the frame the instance was made in
     bool pathAbsolute_ = true;
     double pathOffsetX_ = 0, pathOffsetY_ = 0;
@@ -339,15 +389,24 @@ class alignas(64) Instance {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 template <class T, Field F> void Watched<T, F>::changed() {
-    constexpr std::size_t at = F == Field::X        ? offsetof(Instance, x)
-                               : F == Field::Y      ? offsetof(Instance, y)
-                               : F == Field::Sprite ? offsetof(Instance, sprite)
-                               : F == Field::XScale ? offsetof(Instance, xscale)
-                                                    : offsetof(Instance, yscale);
+    constexpr std::size_t at = F == Field::X            ? offsetof(Instance, x)
+                               : F == Field::Y          ? offsetof(Instance, y)
+                               : F == Field::Sprite     ? offsetof(Instance, sprite)
+                               : F == Field::XScale     ? offsetof(Instance, xscale)
+                               : F == Field::YScale     ? offsetof(Instance, yscale)
+                               : F == Field::ImageIndex ? offsetof(Instance, imageIndex)
+                                                        : offsetof(Instance, imageSpeed);
     // What the frame's passes over every instance read fills its first two lines.
-    static_assert(offsetof(Instance, hspeed_) + sizeof(double) <= 64);
-    static_assert(offsetof(Instance, reacts_) + 2 * sizeof(KindId) <= 128);
-    reinterpret_cast<Instance*>(reinterpret_cast<char*>(this) - at)->moved();
+    static_assert(offsetof(Instance, reacts_) + 2 * sizeof(KindId) <= 64);
+    static_assert(offsetof(Instance, imageSpeed) + sizeof(double) <= 128);
+    Instance* owner = reinterpret_cast<Instance*>(reinterpret_cast<char*>(this) - at);
+    if constexpr (F == Field::Sprite || F == Field::ImageIndex || F == Field::ImageSpeed)
+        owner->mayAnimate();
+    if constexpr (F != Field::ImageIndex && F != Field::ImageSpeed) owner->moved();
+}
+template <class T, Field F> void Watched<T, F>::keepPlace() {
+    constexpr std::size_t at = F == Field::X ? offsetof(Instance, x) : offsetof(Instance, y);
+    reinterpret_cast<Instance*>(reinterpret_cast<char*>(this) - at)->keepPlace();
 }
 #pragma GCC diagnostic pop
 

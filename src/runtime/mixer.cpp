@@ -283,18 +283,19 @@ bool Mixer::play(int id, bool loop, int priority) {
     }
     if (chosen->sound >= 0) fadeOut(*chosen);
     *chosen = Voice{id, 0.0, 1.0, loop, priority, ++plays_};
+    voicesEnd_ = std::max(voicesEnd_, static_cast<std::size_t>(chosen - voices_.data()) + 1);
     return true;
 }
 
 void Mixer::setPitch(int id, double pitch) {
     if (!(pitch > 0) || !std::isfinite(pitch)) return;
-    for (Voice& v : voices_)
+    for (Voice& v : inUse())
         if (v.sound == id) v.pitch = pitch;
 }
 
 void Mixer::stop(int id) {
     if (id < 0) return;
-    for (Voice& v : voices_) {
+    for (Voice& v : inUse()) {
         if (v.sound != id) continue;
         fadeOut(v);
         v.sound = -1;
@@ -302,7 +303,7 @@ void Mixer::stop(int id) {
 }
 
 void Mixer::stopAll() {
-    for (Voice& v : voices_) {
+    for (Voice& v : inUse()) {
         if (v.sound < 0) continue;
         fadeOut(v);
         v.sound = -1;
@@ -328,7 +329,8 @@ void Mixer::fadeOut(const Voice& v) {
 
 bool Mixer::isPlaying(int id) const {
     if (id < 0) return false;
-    return std::any_of(voices_.begin(), voices_.end(),
+    const auto voices = inUse();
+    return std::any_of(voices.begin(), voices.end(),
                        [id](const Voice& v) { return v.sound == id; });
 }
 
@@ -399,7 +401,7 @@ void Mixer::advanceFrame() {
         outPhase_ = static_cast<int>(phase + count * fps - kSampleRate);
     }
 
-    for (Voice& v : voices_) {
+    for (Voice& v : inUse()) {
         if (v.sound < 0) continue;
         const double length = sounds_[static_cast<std::size_t>(v.sound)].length;
         v.pos += step_ * v.pitch;
@@ -409,6 +411,7 @@ void Mixer::advanceFrame() {
             v.sound = -1;
         }
     }
+    while (voicesEnd_ > 0 && voices_[voicesEnd_ - 1].sound < 0) --voicesEnd_;
 }
 
 void Mixer::mixFrame(int count, double firstOffset) {
@@ -416,7 +419,7 @@ void Mixer::mixFrame(int count, double firstOffset) {
     constexpr float kStep = 1.0f / kSampleScale;
     float* out = scratch_.data();
     std::fill(out, out + count, 0.0f);
-    for (Voice& v : voices_) {
+    for (Voice& v : inUse()) {
         if (v.sound < 0) continue;
         Sound& s = sounds_[static_cast<std::size_t>(v.sound)];
         // A sound started while headless gets its samples once output is on;

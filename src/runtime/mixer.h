@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -161,6 +162,12 @@ class Mixer {
     bool stopMaking_ = false;
     NameMap<int> byName_;
     std::vector<Voice> voices_;
+    // Every voice from here on is free: a new sound takes the first free
+    // voice, so the ones in use sit at the front, and the frame's work on
+    // the voices goes no further than this.
+    std::size_t voicesEnd_ = 0;
+    std::span<Voice> inUse() { return {voices_.data(), voicesEnd_}; }
+    std::span<const Voice> inUse() const { return {voices_.data(), voicesEnd_}; }
     std::vector<Fade> fades_;    // at most one per voice, reserved up front
     std::vector<float> scratch_; // one frame of mixed samples, reused
 

@@ -140,8 +140,14 @@ void World::adopt(std::unique_ptr<Instance> owned, KindId kind, double x, double
     in.kind_ = kind;
     in.serial_ = ++serial_;
     in.bornFrame_ = frame_;
-    in.x = in.xprevious = in.xstart = x;
-    in.y = in.yprevious = in.ystart = y;
+    in.x.setKept(x);
+    in.y.setKept(y);
+    in.xstart = x;
+    in.ystart = y;
+    // Made in this frame: its previous place is where it was made.
+    in.keptFrame_ = static_cast<std::uint32_t>(frame_);
+    in.xprevious_ = x;
+    in.yprevious_ = y;
     // Timers set before the instance joined the world count as set now.
     in.timer.clock_ = &frame_;
     in.timer.setFrame_ = frame_;
@@ -155,9 +161,10 @@ void World::adopt(std::unique_ptr<Instance> owned, KindId kind, double x, double
     }
     for (int e = 0; e < kEventLists; ++e)
         if (in.events_ & (1u << e)) withEvent_[static_cast<std::size_t>(e)].push_back(&in);
-    in.moving_ = in.reacting_ = false;
-    if (in.hspeed_ != 0 || in.vspeed_ != 0 || in.path_) joinPass(in, &Instance::moving_);
-    if (!in.reacts_.empty()) joinPass(in, &Instance::reacting_);
+    in.moving_ = in.reacting_ = in.animating_ = false;
+    if (in.hspeed_ != 0 || in.vspeed_ != 0 || in.onPath_) joinPass(in, Pass::Motion);
+    if (!in.reacts_.empty()) joinPass(in, Pass::Collision);
+    if (!in.stillPicture()) joinPass(in, Pass::Animation);
     const auto k = static_cast<std::size_t>(kind);
     if (byKind_.size() <= k) {
         byKind_.resize(k + 1);
@@ -165,6 +172,7 @@ void World::adopt(std::unique_ptr<Instance> owned, KindId kind, double x, double
     }
     in.kindPos_ = byKind_[k].size();
     byKind_[k].push_back(&in);
+    dropScan(kind);
     ++liveByKind_[k];
     in.movedList_ = &moved_;
     in.listed_ = false;
@@ -196,6 +204,7 @@ void World::removed(Instance& who) {
     // Out of the grids at once: what they hold is alive.
     if (solidGrid_) solidGrid_->remove(who);
     if (BoxGrid* grid = gridOfKind(who.kind_)) grid->remove(who);
+    dropScan(who.kind_);
     --live_;
     --liveByKind_[static_cast<std::size_t>(who.kind_)];
     anyRemoved_ = true;
@@ -216,34 +225,52 @@ void World::solidChanged(Instance& who) {
     }
 }
 
-// Where the first instance created after `serial` stands in a list kept in
-// creation order.
-std::size_t World::placeAfter(const std::vector<Instance*>& list, std::uint64_t serial) {
-    return static_cast<std::size_t>(std::upper_bound(list.begin(), list.end(), serial,
-                                                     [](std::uint64_t s, const Instance* other) {
-                                                         return s < other->serial_;
-                                                     }) -
-                                    list.begin());
+// Where the first instance created after `serial` stands in a pass's list,
+// kept in creation order.
+std::size_t World::placeAfter(const std::vector<PassEntry>& list, std::uint64_t serial) {
+    return static_cast<std::size_t>(
+        std::upper_bound(list.begin(), list.end(), serial,
+                         [](std::uint64_t s, const PassEntry& e) { return s < e.serial; }) -
+        list.begin());
 }
 
-void World::joinPass(Instance& who, bool Instance::*flag) {
-    PassList& pass = flag == &Instance::moving_ ? movers_ : reactors_;
-    who.*flag = true;
-    pass.list.insert(
-        pass.list.begin() + static_cast<std::ptrdiff_t>(placeAfter(pass.list, who.serial_)), &who);
+void World::joinPass(Instance& who, Pass which) {
+    PassList& pass = which == Pass::Motion      ? movers_
+                     : which == Pass::Collision ? reactors_
+                                                : animators_;
+    switch (which) {
+    case Pass::Motion:
+        who.moving_ = true;
+        break;
+    case Pass::Collision:
+        who.reacting_ = true;
+        break;
+    case Pass::Animation:
+        who.animating_ = true;
+        break;
+    }
+    pass.list.insert(pass.list.begin() +
+                         static_cast<std::ptrdiff_t>(placeAfter(pass.list, who.serial_)),
+                     PassEntry{&who, who.serial_});
     pass.changed = true;
 }
 
 // Like each(): the instances that existed when the pass began, in creation
 // order; one that joins during the pass is visited in it when it comes after
 // the instance whose event let it join, as in a pass over every instance.
-template <class F> void World::visitPass(PassList& pass, F&& f) {
+template <int Lines, class F> void World::visitPass(PassList& pass, F&& f) {
     const std::uint64_t newest = serial_;
     pass.changed = false;
     for (std::size_t i = 0; i < pass.list.size();) {
-        Instance* in = pass.list[i];
-        if (in->serial_ > newest) break;
-        const std::uint64_t at = in->serial_;
+        // The instances are far apart in memory: ask for the two lines the
+        // passes read of one a few turns ahead, so that they have come by its turn.
+        if (i + kAhead < pass.list.size()) {
+            const char* ahead = reinterpret_cast<const char*>(pass.list[i + kAhead].who);
+            __builtin_prefetch(ahead);
+            if constexpr (Lines > 1) __builtin_prefetch(ahead + 64);
+        }
+        const auto [in, at] = pass.list[i];
+        if (at > newest) break;
         if (!in->removed_) f(*in);
         if (!pass.changed) {
             ++i;
@@ -261,8 +288,9 @@ void World::reap() {
     moved_.erase(std::remove_if(moved_.begin(), moved_.end(), gone), moved_.end());
     for (auto& list : withEvent_)
         list.erase(std::remove_if(list.begin(), list.end(), gone), list.end());
-    for (PassList* pass : {&movers_, &reactors_})
-        pass->list.erase(std::remove_if(pass->list.begin(), pass->list.end(), gone),
+    for (PassList* pass : {&movers_, &reactors_, &animators_})
+        pass->list.erase(std::remove_if(pass->list.begin(), pass->list.end(),
+                                        [](const PassEntry& e) { return e.who->removed_; }),
                          pass->list.end());
     timed_.erase(std::remove_if(timed_.begin(), timed_.end(), gone), timed_.end());
     timedJoining_.erase(std::remove_if(timedJoining_.begin(), timedJoining_.end(), gone),
@@ -302,10 +330,12 @@ void World::clearRoom() {
     for (auto& list : withEvent_) list.clear();
     movers_.list.clear();
     reactors_.list.clear();
+    animators_.list.clear();
     timed_.clear();
     timedJoining_.clear();
     kindGrids_.clear();
     solidGrid_.reset();
+    scans_.clear();
     order_.clear();
     moved_.clear();
     for (auto& list : byKind_) list.clear();
@@ -348,10 +378,6 @@ void World::step() {
     ++frame_;
     input_.setView(viewX, viewY);
     input_.sample(frame_);
-    each([](Instance& in) {
-        in.xprevious = in.x;
-        in.yprevious = in.y;
-    });
     eachWith(kHasBeginStep, [](Instance& in) { in.onBeginStep(); });
     runTimers();
     runTaps();
@@ -445,18 +471,28 @@ void World::runTaps() {
 }
 
 void World::runMotion() {
-    visitPass(movers_, [](Instance& in) {
+    const long now = frame_;
+    visitPass<2>(movers_, [now](Instance& in) {
         if (in.hspeed_ != 0 || in.vspeed_ != 0) {
-            in.x += in.hspeed_;
-            in.y += in.vspeed_;
+            in.keepPlace(now);
+            // One word to the instance for both: its box and grids follow.
+            double& x = in.x.value_;
+            double& y = in.y.value_;
+            const double nx = x + in.hspeed_, ny = y + in.vspeed_;
+            const bool xMoved = !(nx == x), yMoved = !(ny == y);
+            if (xMoved) x = nx;
+            if (yMoved) y = ny;
+            if (xMoved || yMoved) in.moved();
         }
-        if (in.path_) in.followPath();
+        if (in.onPath_) in.followPath();
     });
     // Those at rest leave the list until they move again.
     if (moversMayRest_) {
         moversMayRest_ = false;
-        auto resting = [](Instance* in) {
-            if (!in->removed_ && (in->hspeed_ != 0 || in->vspeed_ != 0 || in->path_)) return false;
+        auto resting = [](const PassEntry& e) {
+            Instance* in = e.who;
+            if (!in->removed_ && (in->hspeed_ != 0 || in->vspeed_ != 0 || in->onPath_))
+                return false;
             in->moving_ = false;
             return true;
         };
@@ -480,7 +516,8 @@ void World::runMotion() {
 // handler may move, create or remove instances, and the pairs after it see
 // that. The grids narrow the search without changing that order.
 void World::runCollisions() {
-    visitPass(reactors_, [this](Instance& in) {
+    // A collision test reads only the first line of an instance.
+    visitPass<1>(reactors_, [this](Instance& in) {
         // Index loop: a handler may add kinds to react to.
         for (std::size_t r = 0; r < in.reacts_.size(); ++r) {
             const KindId k = in.reacts_[r];
@@ -506,22 +543,47 @@ void World::runCollisions() {
 // One collision event; false when it removed the instance.
 bool World::meet(Instance& in, Instance& other) {
     if (other.solid_) {
-        // Back to where it stood before this frame's motion.
-        in.x = in.xprevious;
-        in.y = in.yprevious;
+        // Back to where it stood before this frame's motion; one that has
+        // not moved in this frame stands there.
+        if (in.keptFrame_ == static_cast<std::uint32_t>(frame_)) {
+            in.x = in.xprevious_;
+            in.y = in.yprevious_;
+        }
     }
     in.onCollision(other);
     return !in.removed_;
 }
 
-bool World::collideDirect(Instance& in, KindId kind) {
+[[gnu::always_inline]] inline bool World::collideDirect(Instance& in, KindId kind) {
     const auto k = static_cast<std::size_t>(kind);
-    Rect mine = in.boxNow();
+    if (gridFrom_ == SIZE_MAX) return collideDirectFrom(in, k, 0, in.boxNow());
+    // Up to the first meeting nothing changes: the boxes kept side by side
+    // are the members' boxes as they stand. Every edge is compared, with no
+    // early way out, as most boxes meet none.
+    const Scan& scan =
+        k < scans_.size() && scans_[k].valid && moved_.empty() ? scans_[k] : scanOf(k);
+    const Rect mine = in.boxNow();
+    const Rect* boxes = scan.boxes.data();
+    const std::size_t m = scan.boxes.size();
+    for (std::size_t s = 0; s < m; ++s) {
+        const Rect& b = boxes[s];
+        const bool overlap = (mine.left < b.right) & (b.left < mine.right) & (mine.top < b.bottom) &
+                             (b.top < mine.bottom);
+        if (!overlap || scan.who[s] == &in) continue;
+        Instance& o = *scan.who[s];
+        if (!meet(in, o)) return false;
+        return collideDirectFrom(in, k, o.kindPos_ + 1, in.hasBox() ? in.boxNow() : mine);
+    }
+    return true;
+}
+
+// The scan from place `from` of the kind's list on, each member as it stands.
+bool World::collideDirectFrom(Instance& in, std::size_t k, std::size_t from, Rect mine) {
     // Index loop: a handler may create instances, and the list is asked for
     // anew after one, which may have added kinds; nothing else changes it.
     const std::vector<Instance*>* others = &byKind_[k];
     std::size_t n = others->size();
-    for (std::size_t j = 0; j < n; ++j) {
+    for (std::size_t j = from; j < n; ++j) {
         Instance* o = (*others)[j];
         if (o == &in || o->removed_ || !o->hasBox()) continue;
         if (!mine.overlaps(o->box())) continue;
@@ -531,6 +593,28 @@ bool World::collideDirect(Instance& in, KindId kind) {
         if (in.hasBox()) mine = in.boxNow();
     }
     return true;
+}
+
+const World::Scan& World::scanOf(std::size_t kind) const {
+    if (scans_.size() <= kind) scans_.resize(kind + 1);
+    if (!moved_.empty()) catchUpGrids();
+    Scan& scan = scans_[kind];
+    if (scan.valid) return scan;
+    if (!scan.tracked) {
+        // From now on the members' moves are heard of.
+        scan.tracked = true;
+        for (Instance* o : byKind_[kind]) wantMoves(*o);
+        catchUpGrids();
+    }
+    scan.boxes.clear();
+    scan.who.clear();
+    for (Instance* o : byKind_[kind]) {
+        if (o->removed_ || !o->hasBox()) continue;
+        scan.boxes.push_back(o->box());
+        scan.who.push_back(o);
+    }
+    scan.valid = true;
+    return scan;
 }
 
 // The instances of the kind in the cells that the box meets, in the kind's
@@ -667,9 +751,12 @@ void World::catchUpGrids() const {
         if (grid) grid->place(*in);
         const bool solid = in->solid_ && solidGrid_;
         if (solid) solidGrid_->place(*in);
-        // One that no grid holds stays marked as listed: its moves are not
-        // worth hearing of until a grid takes it in (wantMoves).
-        in->listed_ = !grid && !solid;
+        const auto k = static_cast<std::size_t>(in->kind_);
+        const bool scanned = k < scans_.size() && scans_[k].tracked;
+        if (scanned) scans_[k].valid = false;
+        // One that no grid or scan holds stays marked as listed: its moves
+        // are not worth hearing of until one takes it in (wantMoves).
+        in->listed_ = !grid && !solid && !scanned;
     }
     moved_.clear();
 }
@@ -711,29 +798,44 @@ void World::runOutside() {
     });
 }
 
+// Only the instances whose pictures may change are visited: a still one
+// would come back to where it was.
 void World::runAnimation() {
-    each([](Instance& in) {
-        const Sprite* sprite = in.sprite;
-        if (!sprite || in.imageSpeed == 0) return;
-        const double n = sprite->frames;
-        // A still picture at its first index stepped by 1 comes back to it:
-        // nothing changes unless the kind hears of the wrap.
-        if (n == 1 && in.imageIndex == 0 && in.imageSpeed == 1 && !(in.events_ & kHasAnimationEnd))
+    visitPass<2>(animators_, [this](Instance& in) {
+        if (in.stillPicture()) {
+            animatorsMayRest_ = true;
             return;
+        }
+        const double n = in.sprite->frames;
         // Speeds such as 0.2 or 0.8 do not add up exactly; snap to the whole
         // picture they mean, so eight pictures at 0.8 end in the tenth frame.
-        in.imageIndex = snapWhole(in.imageIndex + in.imageSpeed);
-        if (in.imageIndex >= n) {
+        double index = snapWhole(in.imageIndex + in.imageSpeed);
+        bool wrapped = false;
+        if (index >= n) {
             // One picture and a whole index: the wrap is back to 0.
-            const bool whole = n == 1 && in.imageIndex < 0x1p52 &&
-                               in.imageIndex == double(static_cast<long long>(in.imageIndex));
-            in.imageIndex = whole ? 0.0 : in.imageIndex - n * std::floor(in.imageIndex / n);
-            if (in.events_ & kHasAnimationEnd) in.onAnimationEnd();
-        } else if (in.imageIndex < 0) {
-            in.imageIndex += n * std::ceil(-in.imageIndex / n);
-            if (in.events_ & kHasAnimationEnd) in.onAnimationEnd();
+            const bool whole =
+                n == 1 && index < 0x1p52 && index == double(static_cast<long long>(index));
+            index = whole ? 0.0 : index - n * std::floor(index / n);
+            wrapped = true;
+        } else if (index < 0) {
+            index += n * std::ceil(-index / n);
+            wrapped = true;
         }
+        in.imageIndex = index;
+        if (wrapped && (in.events_ & kHasAnimationEnd)) in.onAnimationEnd();
     });
+    // Those showing a still picture leave the list until it changes again.
+    if (animatorsMayRest_) {
+        animatorsMayRest_ = false;
+        auto still = [](const PassEntry& e) {
+            Instance* in = e.who;
+            if (!in->removed_ && !in->stillPicture()) return false;
+            in->animating_ = false;
+            return true;
+        };
+        animators_.list.erase(std::remove_if(animators_.list.begin(), animators_.list.end(), still),
+                              animators_.list.end());
+    }
 }
 
 void World::tween(Instance& who, TweenProperty property, double from, double to, int frames,

@@ -205,7 +205,8 @@ class World {
 
     // Called by Instance.
     void solidChanged(Instance& who);
-    void joinPass(Instance& who, bool Instance::*flag);
+    enum class Pass { Motion, Collision, Animation };
+    void joinPass(Instance& who, Pass pass);
     void mayRest() { moversMayRest_ = true; }
     void removed(Instance& who);
 
@@ -221,6 +222,21 @@ class World {
     void runMotion();
     void runCollisions();
     bool collideDirect(Instance& in, KindId kind);
+    bool collideDirectFrom(Instance& in, std::size_t kind, std::size_t from, Rect mine);
+    // A kind too small for a grid is scanned whole. Its members' boxes are
+    // kept side by side while none of them moves, changes its look, is made
+    // or is removed, so that a scan reads no member until one meets.
+    struct Scan {
+        bool tracked = false; // the members' moves are heard of
+        bool valid = false;
+        std::vector<Rect> boxes;
+        std::vector<Instance*> who; // alive, with boxes, in creation order
+    };
+    const Scan& scanOf(std::size_t kind) const; // brought up to date
+    void dropScan(KindId kind) const {
+        const auto k = static_cast<std::size_t>(kind);
+        if (k < scans_.size()) scans_[k].valid = false;
+    }
     // `mine` is the instance's box and `asked` the cells it meets.
     bool collideByGrid(Instance& in, BoxGrid& grid, Rect mine, BoxGrid::Cells asked);
     void addCandidates(Instance& in, BoxGrid& grid, BoxGrid::Cells& asked,
@@ -282,22 +298,31 @@ class World {
     std::vector<int> liveByKind_;
     std::vector<Instance*> solids_;
     std::array<std::vector<Instance*>, kEventLists> withEvent_;
-    // The instances that may move and those with collision events, in
-    // creation order; they join at any time, even during their pass.
+    // The instances that may move, those with collision events and those
+    // whose pictures may change, in creation order; they join at any time,
+    // even during their pass.
+    struct PassEntry {
+        Instance* who;
+        std::uint64_t serial; // the instance's, so that the order costs no look at it
+    };
     struct PassList {
-        std::vector<Instance*> list;
+        std::vector<PassEntry> list;
         bool changed = false;
     };
-    PassList movers_, reactors_;
-    bool moversMayRest_ = false; // one of the movers came to rest
-    template <class F> void visitPass(PassList& pass, F&& f);
-    static std::size_t placeAfter(const std::vector<Instance*>& list, std::uint64_t serial);
+    PassList movers_, reactors_, animators_;
+    bool moversMayRest_ = false;    // one of the movers came to rest
+    bool animatorsMayRest_ = false; // one of the animators shows a still picture
+    // Lines: how many of an instance's first cache lines the pass reads.
+    template <int Lines, class F> void visitPass(PassList& pass, F&& f);
+    static constexpr std::size_t kAhead = 8; // instances a pass asks for ahead of its turn
+    static std::size_t placeAfter(const std::vector<PassEntry>& list, std::uint64_t serial);
     // Instances with a running timer, in creation order, and those whose
     // first running timer was set since the last timer pass.
     std::vector<Instance*> timed_, timedJoining_;
     mutable std::vector<Instance*> moved_; // since the grids were last brought up to date
     mutable std::vector<std::unique_ptr<BoxGrid>> kindGrids_;
     mutable std::unique_ptr<BoxGrid> solidGrid_;
+    mutable std::vector<Scan> scans_; // by kind
     std::vector<BoxGrid::Member> candidates_, joining_, merged_;
     // Below this many instances a plain scan is cheaper than a grid.
     static constexpr std::size_t kGridFrom = 12;

@@ -173,6 +173,9 @@ TEST(Cli, BadInputGivesAClearMessageAndStatusTwo) {
         {"bad number", "# ok\n4 move 0 5 y\n", "", "in.txt:2"},
         {"bad key", "4 key Q down\n", "", "in.txt:1"},
         {"missing frame", "down 0 1 1\n", "", "in.txt:1"},
+        {"logic timed without stats", "", "--logic-from 2", "--stats"},
+        {"logic from the last frame", "", "--stats --logic-from 5", "no frame to time"},
+        {"logic from no number", "", "--stats --logic-from soon", "--logic-from"},
     };
     for (const BadRun& c : cases) {
         TempDir dir;
@@ -245,6 +248,23 @@ TEST(Cli, ScreenshotsAndStats) {
     EXPECT_EQ(std::string(magic + 1, 3), "PNG");
     EXPECT_NE(r.err.find("stats: frames 3"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("peak memory"), std::string::npos);
+}
+
+// The frames after the first ones timed alone: as many as are left, and the
+// time a frame they took.
+TEST(Cli, StatsTimeTheFramesAfterLogicFromAlone) {
+    TempDir dir;
+    const Outcome r = run(
+        "--headless --room rmSelect --frames 30 --stats --logic-from 20 --save-dir " + dir.str(),
+        dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("stats: frames 30"), std::string::npos) << r.err;
+    const auto at = r.err.find("stats: logic after frame 20: 10 frames, ");
+    ASSERT_NE(at, std::string::npos) << r.err;
+    double ms = -1;
+    EXPECT_EQ(
+        std::sscanf(r.err.c_str() + at, "stats: logic after frame 20: 10 frames, %lf ms", &ms), 1);
+    EXPECT_GT(ms, 0);
 }
 
 // The size a PNG file says it has, from its header.

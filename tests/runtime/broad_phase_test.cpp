@@ -234,6 +234,10 @@ TEST(BroadPhase, CollisionEventsAndPlaceTestsMatchEveryPairTesting) {
         // A packed crowd that takes pictures away, destroys and is born
         // while each one's meetings are still being found.
         {8, 400, 300, 10, 5, 10, 0, 70},
+        // Every kind too few for a grid: each scanned whole, its boxes kept
+        // while its members move, change, are made and destroyed.
+        {9, 90, 70, 10, 6, 10},
+        {10, 120, 90, 11, 4, 11},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("seed " + std::to_string(c.seed));

@@ -222,6 +222,49 @@ TEST(MixerVoices, AFreeVoiceIsTakenBeforeAnyIsStolen) {
     EXPECT_TRUE(m.isPlaying(hum));
 }
 
+// Voices free up in any order: a sound in a voice behind free ones plays on,
+// is heard, reached by stop and pitch, and ends on its frame; a sound
+// started in a voice at the front after the back ones freed is too.
+TEST(MixerVoices, SoundsBehindFreedVoicesPlayOnAndEndOnTime) {
+    Mixer m(30, 4);
+    m.enableOutput(true);
+    const int blip = m.addSound("blip", 100, constant(100, 0.0f));            // ends in frame 1
+    const int hum = m.addSound("hum", 44100, constant(44100, 0.5f));          // one second
+    const int purr = m.addSound("purr", 2 * 1470, constant(2 * 1470, 0.25f)); // two frames
+    m.play(blip, false, 0);
+    m.play(blip, false, 0);
+    m.play(hum, false, 0); // the third voice
+    m.advanceFrame();      // both blips end
+    pullAll(m);
+    EXPECT_EQ(m.voicesInUse(), 1);
+    EXPECT_TRUE(m.isPlaying(hum));
+    m.advanceFrame();
+    const std::vector<float> heard = pullAll(m);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_GT(*std::min_element(heard.begin(), heard.end()), 0.4f) << "the hum is heard";
+
+    m.play(purr, false, 0); // the first voice again
+    m.setPitch(hum, 2.0);
+    m.stop(hum);
+    EXPECT_FALSE(m.isPlaying(hum));
+    EXPECT_TRUE(m.isPlaying(purr));
+    m.advanceFrame();
+    EXPECT_TRUE(m.isPlaying(purr));
+    m.advanceFrame();
+    EXPECT_FALSE(m.isPlaying(purr)) << "two frames long";
+    EXPECT_EQ(m.voicesInUse(), 0);
+
+    // Every voice taken, the last freed first: the others still stop.
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(m.play(hum, true, 0));
+    m.stop(hum);
+    EXPECT_EQ(m.voicesInUse(), 0);
+    m.play(purr, true, 0);
+    m.play(hum, true, 0);
+    m.stopAll();
+    EXPECT_FALSE(m.isPlaying(purr));
+    EXPECT_FALSE(m.isPlaying(hum));
+}
+
 TEST(MixerVoices, StopSilencesEveryCopyOfThatSoundOnly) {
     Mixer m;
     const int meow = m.addSound("meow", 44100, {});

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ void ensureTestSprites() {
     if (!rt::sprites().find("sprTest32")) {
         rt::sprites().add(rt::SpriteDef{"sprTest32", 4, 32, 32});
         rt::sprites().add(rt::SpriteDef{"sprTestWall", 1, 100, 100, rt::SpriteDef::TopLeft});
+        rt::sprites().add(rt::SpriteDef{"sprTestDot", 1, 8, 8});
     }
 }
 
@@ -791,5 +793,223 @@ TEST_F(WorldTest, InstancesStartingToMoveOrReactDuringTheirPassKeepCreationOrder
             w.runFrame();
             EXPECT_DOUBLE_EQ(other->x, c.wantX + 5);
         }
+    }
+}
+
+namespace {
+
+// A picture without an animation-end event: on one picture, at its first
+// index and stepped by 1, it stays as it is.
+struct Still : rt::Instance {
+    Still() { setSprite("sprTestDot"); }
+};
+
+// Four pictures, starting on the last, so that it wraps in the first frame
+// and sets the other going.
+struct Waker : rt::Instance {
+    rt::Instance* other = nullptr;
+    Waker() {
+        setSprite("sprTest32");
+        imageIndex = 3;
+    }
+    void onAnimationEnd() override { other->imageSpeed = 1; }
+};
+
+// Moves itself by `hop` in its begin-step event and notes its previous place
+// in its step event.
+struct Hopper : rt::Instance {
+    double hop = 0;
+    double seenPrevious = -1;
+    Hopper() {
+        setSprite("sprTest32");
+        reactTo<Wall>();
+    }
+    void onBeginStep() override { x += hop; }
+    void onStep() override { seenPrevious = xprevious(); }
+};
+
+// Makes a Hopper moving right at 8 in its step event, once.
+struct HopperMaker : rt::Instance {
+    Hopper* made = nullptr;
+    void onStep() override {
+        if (!made) {
+            made = &world().create<Hopper>(200, 200);
+            made->setHspeed(8);
+        }
+    }
+};
+
+} // namespace
+
+// The animation pass visits only the pictures that change; one that stood
+// still animates again from the frame its look changes, whatever changed it,
+// and also after it has been still for a while.
+TEST_F(WorldTest, AStillPictureAnimatesAgainOnceItsLookChanges) {
+    struct Case {
+        const char* what;
+        std::function<void(rt::Instance&)> start, change;
+    };
+    auto fourPictures = [](rt::Instance& in) { in.setSprite("sprTest32"); };
+    auto stopped = [](rt::Instance& in) {
+        in.setSprite("sprTest32");
+        in.imageSpeed = 0;
+    };
+    const Case cases[] = {
+        {"one picture, then four", [](rt::Instance&) {}, fourPictures},
+        {"no sprite, then four pictures", [](rt::Instance& in) { in.sprite = nullptr; },
+         fourPictures},
+        {"speed 0, then 1", stopped, [](rt::Instance& in) { in.imageSpeed = 1; }},
+        {"speed 0, then raised by 1", stopped, [](rt::Instance& in) { in.imageSpeed += 1; }},
+        {"stopped after two frames, then going again",
+         [](rt::Instance& in) { in.setSprite("sprTest32"); },
+         [](rt::Instance& in) {
+             in.imageSpeed = 0;
+             in.world().runFrame();
+             in.world().runFrame();
+             in.imageIndex = 0;
+             in.imageSpeed = 1;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World& w = make({});
+        w.start(0);
+        auto& s = w.create<Still>(0, 0);
+        c.start(s);
+        w.runFrame();
+        w.runFrame();
+        c.change(s);
+        for (int i = 0; i < 3; ++i) w.runFrame();
+        EXPECT_EQ(s.frame(), 3) << "three frames at 1 from the first picture";
+        w.runFrame();
+        EXPECT_EQ(s.frame(), 0) << "and round to the first";
+    }
+}
+
+// A picture set going by another's animation-end event is stepped in that
+// same pass when it comes later in creation order, from the next frame when
+// it comes earlier, as a pass over every instance does.
+TEST_F(WorldTest, APictureSetGoingDuringTheAnimationPassKeepsCreationOrder) {
+    for (const bool otherFirst : {false, true}) {
+        SCOPED_TRACE(otherFirst ? "older" : "younger");
+        World& w = make({});
+        w.start(0);
+        Still* other = nullptr;
+        auto makeOther = [&] {
+            other = &w.create<Still>(0, 0);
+            other->setSprite("sprTest32");
+            other->imageSpeed = 0;
+        };
+        if (otherFirst) makeOther();
+        auto& waker = w.create<Waker>(0, 0);
+        if (!otherFirst) makeOther();
+        waker.other = other;
+        w.runFrame();
+        EXPECT_EQ(other->frame(), otherFirst ? 0 : 1);
+        w.runFrame();
+        EXPECT_EQ(other->frame(), otherFirst ? 1 : 2);
+    }
+}
+
+// A solid sends an instance back to where it stood when the frame began:
+// before its own events and its motion moved it, after whatever moved it
+// between frames, or where it was made during the frame. Its previous place
+// reads the same in its events.
+TEST_F(WorldTest, ASolidSendsAnInstanceBackToWhereTheFrameBeganForIt) {
+    struct Case {
+        const char* what;
+        double madeX;     // where it is made, and stands in the first frame
+        double hop;       // moved in its begin-step event of the second frame
+        bool madeInFrame; // made by another's step event instead
+    };
+    // A 32 px box moving right at 8 from x 200 meets the wall from x 220 on;
+    // between the frames it stands at 200.
+    const Case cases[] = {
+        {"moved by its motion", 200, 0, false},
+        {"moved in its event, then by its motion", 200, 5, false},
+        {"moved between frames from further away", 60, 0, false},
+        {"made during the frame", 200, 0, true},
+    };
+    const double placedX = 200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World& w = make({});
+        w.start(0);
+        w.create<Wall>(220, 150);
+        Hopper* h = nullptr;
+        if (c.madeInFrame) {
+            auto& maker = w.create<HopperMaker>(0, 0);
+            w.runFrame();
+            h = maker.made;
+            ASSERT_NE(h, nullptr);
+        } else {
+            h = &w.create<Hopper>(c.madeX, 200);
+            w.runFrame();
+            h->x = placedX;
+            h->hop = c.hop;
+            h->setHspeed(8);
+            w.runFrame();
+            EXPECT_EQ(h->seenPrevious, placedX);
+        }
+        EXPECT_EQ(h->x, placedX) << "back where the frame began for it";
+        EXPECT_EQ(h->xprevious(), placedX);
+    }
+}
+
+// The previous place of one that moves freely follows it frame by frame.
+TEST_F(WorldTest, ThePreviousPlaceIsWhereTheFrameBegan) {
+    World& w = make({});
+    w.start(0);
+    auto& h = w.create<Hopper>(100, 300);
+    EXPECT_EQ(h.xprevious(), 100) << "where it was made";
+    h.setHspeed(8);
+    h.setVspeed(-2);
+    w.runFrame();
+    EXPECT_EQ(h.seenPrevious, 100);
+    EXPECT_EQ(h.x, 108);
+    EXPECT_EQ(h.xprevious(), 100);
+    EXPECT_EQ(h.yprevious(), 300);
+    w.runFrame();
+    EXPECT_EQ(h.seenPrevious, 108);
+    h.setHspeed(0);
+    h.setVspeed(0);
+    w.runFrame();
+    EXPECT_EQ(h.xprevious(), 116) << "standing still, it stands where the frame began";
+    EXPECT_EQ(h.yprevious(), 296);
+}
+
+// The walls of a kind too few for a grid are met where they stand now,
+// whatever changed them between frames.
+TEST_F(WorldTest, WallsTooFewForAGridAreMetWhereTheyStandNow) {
+    struct Case {
+        const char* what;
+        double wallX;                              // the wall at first; the toucher is at 200
+        std::function<void(World&, Wall&)> change; // between frames
+        int wantTouches;                           // in the frame after
+    };
+    // A 32 px toucher at (200, 200): its box is 184 to 216 across.
+    const Case cases[] = {
+        {"moved into it", 300, [](World&, Wall& wall) { wall.x = 210; }, 1},
+        {"moved away", 210, [](World&, Wall& wall) { wall.x = 300; }, 0},
+        {"destroyed", 210, [](World&, Wall& wall) { wall.destroy(); }, 0},
+        {"another made on it", 300, [](World& w, Wall&) { w.create<Wall>(190, 190); }, 1},
+        {"its picture taken away", 210, [](World&, Wall& wall) { wall.sprite = nullptr; }, 0},
+        {"turned round to reach it", 300, [](World&, Wall& wall) { wall.xscale = -1; }, 1},
+        {"no longer solid", 210, [](World&, Wall& wall) { wall.setSolid(false); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World& w = make({});
+        w.start(0);
+        auto& wall = w.create<Wall>(c.wallX, 150);
+        w.create<Wall>(600, 600); // a second wall, away from both
+        auto& t = w.create<Toucher>(200, 200);
+        t.startReacting();
+        w.runFrame();
+        const int before = t.touches;
+        EXPECT_EQ(before, c.wallX == 210 ? 1 : 0);
+        c.change(w, wall);
+        w.runFrame();
+        EXPECT_EQ(t.touches - before, c.wantTouches);
     }
 }

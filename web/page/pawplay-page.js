@@ -117,9 +117,11 @@
       window.dispatchEvent(new Event("resize"));
     },
     pawplaySaved: save,
-    // A fast run's frames not drawn: how many, and their logic in all and per frame.
-    pawplayEnded(frames, logicMs, logicFrames) {
+    // A fast run's frames not drawn: how many, and their logic in all and per
+    // frame, and by stretches of frames ("K:MS:N ...", as the native --stats prints).
+    pawplayEnded(frames, logicMs, logicFrames, stretches) {
       window.pawplayEndedFrames = frames;
+      window.pawplayLogicStretches = stretches;
       window.pawplayLogicFrames = logicFrames;
       window.pawplayLogicTotalMs = logicMs;
       window.pawplayLogicMs = logicFrames > 0 ? logicMs / logicFrames : 0;

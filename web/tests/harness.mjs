@@ -47,7 +47,9 @@ export async function serve() {
   };
 }
 
-export async function browser() {
+// `args` go on Chromium's command line after the tests' own; `executablePath`
+// starts another program in its place (a wrapper that pins it to cores).
+export async function browser({ args: extra = [], executablePath = null } = {}) {
   const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--autoplay-policy=no-user-gesture-required",
     "--window-size=1024,768", "--hide-scrollbars", "--mute-audio",
     // No page of a test reaches past this machine (the store page the rating
@@ -55,9 +57,9 @@ export async function browser() {
     "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1"];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   return puppeteer.launch({
-    executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+    executablePath: executablePath || process.env.CHROMIUM || "/usr/bin/chromium",
     headless: true,
-    args,
+    args: [...args, ...extra],
     defaultViewport: { width: 1024, height: 768 },
   });
 }

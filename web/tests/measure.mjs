@@ -4,7 +4,9 @@
 // logic against the native headless program's; how late frames come over a
 // minute of play at 30 frames a second.
 //   node web/tests/measure.mjs [--runs N] [--frames N] [--repeats N] [--play SECONDS] [--room NAME ...]
-// (--runs 0 and --play 0 leave those figures out; --room picks rooms.)
+//     [--cpus A,B | --cpus none]
+// (--runs 0 and --play 0 leave those figures out; --room picks rooms; --cpus
+// the cores the logic figures run on, see below.)
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
@@ -17,6 +19,7 @@ const runs = option("--runs", 5);
 const play = option("--play", 60);
 const repeats = option("--repeats", 5);
 const logicFrames = option("--frames", 200000); // N below
+const cpusGiven = process.argv.includes("--cpus") ? process.argv[process.argv.indexOf("--cpus") + 1] : null;
 let raw = 0, gz = 0;
 for (const f of fs.readdirSync(site)) {
   const data = fs.readFileSync(path.join(site, f));
@@ -59,11 +62,26 @@ if (runs > 0) console.log(`navigation to first frame: from the offline copy medi
 // elsewhere, shown beside the figure. The figure is that of the frames after
 // the first N of 2N, once the browser has compiled the game's hot code with
 // its optimising tier: the page times only those (logicfrom=N), and the
-// native time is that of a run of 2N frames less a run of N (the same frames,
-// the runs being the same; what starting a room costs cancels out). Each
-// side's time is the least of a few runs, the one the rest of the machine
-// disturbed least, and the ratios of the single runs show how far it moves;
-// the native time comes from its frames per second, the finest of its stats.
+// native program times the same frames of its own run of 2N (--logic-from N),
+// so that what starting the program and the room costs stays out of both.
+//
+// This machine's cores are not alike from one second to the next: a core
+// whose neighbour on the host is busy runs the same frames up to twice as
+// slowly (0.37 against 0.69 us a frame of the cat game natively, the same
+// minute). A browser run and a native run on different cores, as the
+// scheduler placed them, made one room's ratio move from 1.3 to 2.8. So the
+// page's renderer (every thread of it: the game runs on its main thread) and
+// the native program run on one core, A, and the rest of the browser (its
+// GPU process draws each fast run's last frame) on another, B; a browser run
+// and a native run take turns, and each single run's ratio is that of a
+// browser run to the native run just after it: the figure is the median of
+// those. Both sides also time their frames by stretches of 16384 (the same
+// frames on both); beside the figure, each stretch's least time over the
+// runs of one side, weighted by its frames (a stretch slowed in one run is
+// quicker in another), and each side's least and median run. Over a few
+// measures of the same build on this busy machine the median moved least.
+// `--cpus A,B` names the cores, `--cpus none` pins nothing; by default the
+// two cores least busy over the second before the runs.
 function pawsFor(avoid = [], also = null) { // a tap every 7 frames; with `also`, every third one there
   const lines = ["# paws that stay in the room"];
   let n = 0;
@@ -80,15 +98,46 @@ const matchMenu = [0, 270, 510, 500]; // the menu button slides in from the left
 const rooms = [ // room, what it is, its paws (none: left alone), the save files it starts with
   ["rmSelect", "select screen", null],
   ["rmGame1", "cat game", pawsFor([[830, 260, 1024, 510]])], // the results' home button at x 954
+  ["rmGame2", "cat game 2", pawsFor([[830, 260, 1024, 510]])],
+  ["rmGame3", "cat game 3", pawsFor([[830, 260, 1024, 510]])],
   ["rmGame4lvl5", "boss level", pawsFor([[0, 0, 150, 150], [110, 240, 290, 420]], [512, 560]),
     { "level.ini": "[buttons]\nlvl5=1\n" }], // avoiding home and level 1, tapping level 5
   ["rmFootball", "football match", pawsFor([matchMenu])],
   ["rmHandGrab", "whack-the-gnome", pawsFor([matchMenu])]]
   .filter(([room]) => !process.argv.includes("--room") || process.argv.includes(room));
-async function browserLogic(room, frames, paws, saves) { // [ms in all, frames] of the frames timed
+// The two cores least busy over a second, from the kernel's counts.
+async function quietCores() {
+  const read = () => fs.readFileSync("/proc/stat", "utf8").split("\n").filter((l) => /^cpu\d/.test(l))
+    .map((l) => l.split(/\s+/).slice(1).map(Number)).map((v) => [v[3] + v[4], v.reduce((a, x) => a + x, 0)]);
+  const a = read();
+  await new Promise((r) => setTimeout(r, 1000));
+  const b = read();
+  return b.map(([idle, all], i) => [i, 1 - (idle - a[i][0]) / Math.max(1, all - a[i][1])])
+    .sort((x, y) => x[1] - y[1]).slice(0, 2).map(([i]) => i);
+}
+const cores = cpusGiven === "none" || process.platform !== "linux" ? null
+  : cpusGiven ? cpusGiven.split(",").map(Number) : rooms.length > 0 ? await quietCores() : null;
+if (cores && (cores.length !== 2 || cores.some((c) => !Number.isInteger(c) || c < 0)))
+  throw new Error("--cpus wants two cores, A,B, or none");
+const pin = cores ? ["taskset", "-c", String(cores[0])] : [];
+let logicBrowser = null;
+if (rooms.length > 0) {
+  let executablePath = null;
+  const args = [];
+  if (cores) {
+    // Chromium started on B, each renderer it starts on A.
+    executablePath = path.join(work, "chromium-pinned");
+    fs.writeFileSync(executablePath,
+      `#!/bin/sh\nexec taskset -c ${cores[1]} "${process.env.CHROMIUM || "/usr/bin/chromium"}" "$@"\n`, { mode: 0o755 });
+    args.push(`--renderer-cmd-prefix=taskset -c ${cores[0]}`);
+    console.log(`frame logic on core ${cores[0]} (the browser's renderer and the native program), the rest of the browser on core ${cores[1]}`);
+  }
+  logicBrowser = await browser({ args, executablePath });
+}
+async function browserLogic(room, frames, paws, saves) { // [ms in all, frames, stretches] of the frames timed
   const input = paws ? `&input=${server.script(`measure-${room}.txt`, paws)}` : "";
   // The save files go into a fresh context's storage before the game's page opens.
-  const blank = await blankPage(b, server);
+  const blank = await blankPage(logicBrowser, server);
   if (saves) await writeStoredSaves(blank.page, saves);
   // No audio, as in the native headless run: with it, each sound would be
   // made (synthesised) in the frame that first plays it, work the native
@@ -100,7 +149,7 @@ async function browserLogic(room, frames, paws, saves) { // [ms in all, frames] 
     }),
   });
   await until(room, () => game.page.evaluate(() => window.pawplayEndedFrames), 300000);
-  const r = await game.page.evaluate(() => [window.pawplayLogicTotalMs, window.pawplayLogicFrames]);
+  const r = await game.page.evaluate(() => [window.pawplayLogicTotalMs, window.pawplayLogicFrames, window.pawplayLogicStretches]);
   await game.close();
   await blank.close();
   return r;
@@ -110,13 +159,29 @@ function nativeRun(room, frames, paws, saves, extra = []) {
   for (const [name, text] of Object.entries(saves || {})) fs.writeFileSync(path.join(dir, name), text);
   const input = paws ? ["--input", path.join(work, `${room}.txt`)] : [];
   if (paws) fs.writeFileSync(input[1], paws);
-  return spawnSync(native, ["--headless", "--room", room, "--seed", "4", "--frames", String(frames), ...input,
+  const [program, ...pinned] = [...pin, native];
+  return spawnSync(program, [...pinned, "--headless", "--room", room, "--seed", "4", "--frames", String(frames), ...input,
     "--save-dir", dir, ...extra], { encoding: "utf8", maxBuffer: 1 << 30 });
 }
-function nativeLogic(room, frames, paws, saves) { // ms in all
-  if (!fs.existsSync(native)) return NaN;
-  const m = nativeRun(room, frames, paws, saves, ["--stats"]).stderr.match(/([\d.]+) frames\/s/);
-  return m ? (1000 * frames) / Number(m[1]) : NaN;
+function nativeLogic(room, frames, paws, saves) { // [ms a frame, stretches] of the frames after the first N of 2N
+  if (!fs.existsSync(native)) return [NaN, ""];
+  const err = nativeRun(room, 2 * frames, paws, saves, ["--stats", "--logic-from", String(frames)]).stderr;
+  const m = err.match(/logic after frame \d+: (\d+) frames, ([\d.]+) ms/);
+  const by = err.match(/logic by stretches of \d+ frames: (.*)/);
+  return [m ? Number(m[2]) / Number(m[1]) : NaN, by ? by[1] : ""];
+}
+// Stretches "K:MS:N ..." as a map from K to [ms, frames].
+const stretchesOf = (text) => new Map((text || "").split(" ").filter(Boolean).map((t) => t.split(":").map(Number))
+  .map(([k, ms, n]) => [k, [ms, n]]));
+// Each stretch's least time a frame over the runs of one side, weighted by
+// its frames, over the stretches that every run of both sides timed.
+function stretchLeast(side, common, weight) {
+  let sum = 0, frames = 0;
+  for (const k of common) {
+    sum += weight.get(k) * Math.min(...side.map((m) => m.get(k)[0] / m.get(k)[1]));
+    frames += weight.get(k);
+  }
+  return sum / frames;
 }
 function elsewhere(room, frames, paws, saves) { // of the frames after the first N, how many ran in another room
   if (!fs.existsSync(native)) return NaN;
@@ -132,26 +197,36 @@ function elsewhere(room, frames, paws, saves) { // of the frames after the first
   });
   return away;
 }
+const settle = () => new Promise((r) => setTimeout(r, cores ? 1500 : 0));
 const us = (ms) => (ms * 1000).toFixed(2).padStart(5) + " us";
 for (const [room, what, paws, saves] of rooms) {
   const frames = logicFrames;
-  const web = [], nat1 = [], nat2 = [];
+  const web = [], nat = [], webBy = [], natBy = [];
   for (let i = 0; i < repeats; ++i) {
-    web.push(await browserLogic(room, frames, paws, saves));
-    nat1.push(nativeLogic(room, frames, paws, saves));
-    nat2.push(nativeLogic(room, 2 * frames, paws, saves));
+    const [ms, n, by] = await browserLogic(room, frames, paws, saves);
+    web.push(ms / n);
+    webBy.push(stretchesOf(by));
+    // A closed page's renderer winds down on core A for a while after.
+    await settle();
+    const [t, nby] = nativeLogic(room, frames, paws, saves);
+    nat.push(t);
+    natBy.push(stretchesOf(nby));
   }
-  const perFrame = web.map(([ms, n]) => ms / n);
-  const nat = nat1.map((n1, i) => (nat2[i] - n1) / frames);
-  const w = Math.min(...perFrame), n = (Math.min(...nat2) - Math.min(...nat1)) / frames;
-  const each = perFrame.map((t, i) => t / nat[i]).sort((a, b) => a - b);
+  const each = web.map((t, i) => t / nat[i]).sort((a, b) => a - b);
+  const w = Math.min(...web), n = Math.min(...nat);
+  const all = [...webBy, ...natBy];
+  const common = [...all[0].keys()].filter((k) => all.every((m) => m.has(k)));
+  const weight = new Map(common.map((k) => [k, natBy[0].get(k)[1]]));
+  const ws = common.length ? stretchLeast(webBy, common, weight) : NaN;
+  const ns = common.length ? stretchLeast(natBy, common, weight) : NaN;
   const away = elsewhere(room, frames, paws, saves);
-  // The median of the single runs' ratios, each of a browser run and the
-  // native runs beside it in time, moves least when the machine is busy.
-  console.log(`frame logic ${room.padEnd(11)} ${what.padEnd(15)}: browser ${us(w)}, native ${us(n)}, ratio ${(w / n).toFixed(2)},` +
-    ` median ${median(each).toFixed(2)}  (single runs ${each.map((r) => r.toFixed(2)).join(" ")};` +
-    ` ${(100 * away / frames).toFixed(1)} % of the frames elsewhere)`);
+  const spread = (v) => `${us(median(v))} median, ${(100 * (Math.max(...v) - Math.min(...v)) / median(v)).toFixed(0)} % spread`;
+  console.log(`frame logic ${room.padEnd(11)} ${what.padEnd(15)}: ratio ${median(each).toFixed(2)} (median of the single runs` +
+    ` ${each.map((r) => r.toFixed(2)).join(" ")}); each stretch's least: ratio ${(ws / ns).toFixed(2)}, browser ${us(ws)},` +
+    ` native ${us(ns)}; browser ${us(w)} least, ${spread(web)}; native ${us(n)} least, ${spread(nat)}; ratio of the least` +
+    ` ${(w / n).toFixed(2)}; ${(100 * away / frames).toFixed(1)} % of the frames elsewhere`);
 }
+if (logicBrowser) await logicBrowser.close();
 fs.rmSync(work, { recursive: true, force: true });
 
 // A minute at the room speed: how late each frame shown comes after the one

@@ -30,6 +30,7 @@
 #include "runtime/headless/input_script.h"
 #include "runtime/idle_costs.h"
 #include "runtime/ini_store.h"
+#include "runtime/logic_times.h"
 #include "runtime/mixer.h"
 #include "runtime/numbers.h"
 #include "runtime/quote.h"
@@ -85,11 +86,11 @@ struct Run {
     rt::GameDefinition game;
     // The logic of the frames that were not drawn (a fast run's), for the
     // page's figures: the same work as a native headless frame. They are
-    // timed together, a whole run of them at once: the page's clock counts
-    // in steps far longer than one such frame takes.
-    double logicMs = 0;
-    long logicFrames = 0;
-    long logicFrom = 0; // the runs of frames that start before this frame are not timed
+    // timed together, a hundred or so at once: the page's clock counts in
+    // steps far longer than one such frame takes. The frames before
+    // logicFrom are not timed.
+    rt::LogicTimes logic;
+    long logicFrom = 0;
     bool fast = false;
     long frames = -1;
     std::vector<rt::ScriptEvent> script;
@@ -163,9 +164,10 @@ void finish(Run& run) {
     std::fflush(stdout);
     EM_ASM(
         {
-            if (Module.pawplayEnded) Module.pawplayEnded($0, $1, $2);
+            if (Module.pawplayEnded) Module.pawplayEnded($0, $1, $2, UTF8ToString($3));
         },
-        static_cast<double>(run.framesRun), run.logicMs, static_cast<double>(run.logicFrames));
+        static_cast<double>(run.framesRun), run.logic.ms(), static_cast<double>(run.logic.frames()),
+        run.logic.stretches().c_str());
 }
 
 void stepOnce(Run& run, bool last) {
@@ -319,24 +321,28 @@ void frame(void* arg, double atMs) {
     int steps = 0;
     const auto now = Clock::now();
     if (run.fast) {
-        // As many frames as fit; only the last one is drawn. The clock is read
-        // every few dozen frames: in a browser each reading is a call out to
-        // the page that costs about as much as a light frame's logic.
-        constexpr int kFramesPerReading = 32;
-        const bool timed = run.framesRun >= run.logicFrom;
+        // As many frames as fit; only the last one is drawn, and not timed.
+        // The clock is read every 128 frames (in a browser each reading is a
+        // call out to the page that costs about as much as a light frame's
+        // logic: at every 32nd frame the readings made 3 to 5 % of the
+        // frames' time), at whole multiples of them, so at every border of
+        // the logic's stretches too.
+        constexpr int kFramesPerReading = 128;
+        static_assert(rt::LogicTimes::kStretch % kFramesPerReading == 0);
         auto at = now;
+        run.logic.start(run.framesRun, now);
         while (!(limited && run.framesRun >= run.frames)) {
             const bool last =
                 at - now + std::chrono::duration<double, std::milli>(tick() / 4) >= kFastBudget ||
                 (limited && run.framesRun + 1 >= run.frames);
-            if (last && timed) {
-                run.logicMs += std::chrono::duration<double, std::milli>(at - now).count();
-                run.logicFrames += steps;
-            }
+            if (last) run.logic.lap(run.framesRun, Clock::now());
             stepOnce(run, last);
             ++steps;
             if (last) break;
-            if (steps % kFramesPerReading == 0) at = Clock::now();
+            if (run.framesRun % kFramesPerReading == 0) {
+                at = Clock::now();
+                run.logic.lap(run.framesRun, at);
+            }
         }
     } else {
         // The window's rule: the frames that are due, at most four at once,
@@ -428,6 +434,7 @@ int runPage(const GameDefinition& game, int argc, char** argv) {
         return fail("frames wants a whole number of 0 or more, not " + rt::quoted(frames));
     if (logicFromGiven->count() > 0 && !rt::readWhole(logicFrom, run->logicFrom, 0))
         return fail("logicfrom wants a whole number of 0 or more, not " + rt::quoted(logicFrom));
+    run->logic = rt::LogicTimes(run->logicFrom);
     std::uint64_t seedValue =
         static_cast<std::uint64_t>(Clock::now().time_since_epoch().count()) ^ 0x5DEECE66Dull;
     if (seedGiven->count() > 0) {
