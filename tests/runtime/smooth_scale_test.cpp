@@ -180,17 +180,13 @@ TEST(SmoothScale, BlendsAsSdlBlendsTheScaledPicture) {
 // the picture is blended: every pixel there must come out wholly opaque, and
 // a shape's opaque inside must be found (else nothing is saved).
 TEST(SmoothScale, ColumnsSaidToBeOpaqueAreOpaqueInEveryRow) {
-    struct Case {
-        const char* what;
-        int srcW, srcH, dstW, dstH;
-    };
-    const Case cases[] = {
+    const Sizes cases[] = {
         {"the party's cat, held at its largest, drawn at its smallest", 1456, 1008, 504, 349},
         {"the party's cat at its largest", 1456, 1008, 1456, 1008},
         {"larger", 40, 30, 131, 77},
         {"larger one way, smaller the other", 60, 90, 150, 41},
     };
-    for (const Case& c : cases) {
+    for (const Sizes& c : cases) {
         Surface src(c.srcW, c.srcH);
         fillShape(src);
         rt::SeenColumns seen;
