@@ -250,6 +250,23 @@ TEST(BroadPhase, CollisionEventsAndPlaceTestsMatchEveryPairTesting) {
     }
 }
 
+// A plain room of the default size, started, for tests that place a few
+// instances by hand.
+rt::RoomDef fieldRoom() {
+    rt::RoomDef room;
+    room.name = "rmField";
+    return room;
+}
+struct Field {
+    explicit Field(const std::string& dir)
+        : ini(dir), world(rt::WorldServices{mixer, ini, nullptr}, {fieldRoom()}) {
+        world.start(0);
+    }
+    rt::Mixer mixer{30};
+    rt::IniStorage ini;
+    rt::World world;
+};
+
 // A place test asked while the solids' grid is in use sees each solid as it
 // stands at that moment: one destroyed, without its picture or no longer
 // solid blocks nothing from then on, even before the frame's end lets it go.
@@ -294,12 +311,8 @@ TEST(BroadPhase, PlaceTestsSeeTheSolidsAsTheyStandAtOnce) {
     };
     for (const Change& c : changes) {
         SCOPED_TRACE(c.what);
-        rt::Mixer mixer(30);
-        rt::IniStorage ini(dir.path());
-        rt::RoomDef room;
-        room.name = "rmField";
-        rt::World w(rt::WorldServices{mixer, ini, nullptr}, {room});
-        w.start(0);
+        Field field(dir.path());
+        rt::World& w = field.world;
         // Twenty bricks 30 px apart, enough for the solids' grid.
         std::vector<Brick*> row;
         for (int i = 0; i < 20; ++i) row.push_back(&w.create<Brick>(20 + 30 * i, 100));
@@ -319,12 +332,9 @@ struct Dot : rt::Instance {
 TEST(BoxGrid, NamesTheInstancesInSomeCellsOnceEachInTheOrderTheyWereMade) {
     ensureSprites();
     testing_support::TempDir dir;
-    rt::Mixer mixer(30);
-    rt::IniStorage ini(dir.path());
-    rt::RoomDef room;
-    room.name = "rmField";
-    rt::World w(rt::WorldServices{mixer, ini, nullptr}, {room});
-    w.start(0);
+    Field field(dir.path());
+    rt::World& w = field.world;
+    const rt::RoomDef room = fieldRoom();
     // Cells of 32 px from the room's corner. Made in this order:
     struct Placed {
         const char* name;
