@@ -104,8 +104,22 @@ int SdlCanvas::warmFonts(int most) {
 
 void SdlCanvas::begin(Color bg) {
     beginCovered(bg);
+    if (ontoWindow()) {
+        // SDL's clear fills the whole window, margins and all: the canvas's
+        // area is filled instead, with the same pixel the clear would write.
+        // The renderer leaves the surface clipped to where it drew last.
+        SDL_RenderFlush(renderer_);
+        SDL_SetClipRect(window_, nullptr);
+        SDL_FillRect(window_, &windowArea_, SDL_MapRGBA(window_->format, bg.r, bg.g, bg.b, 255));
+        return;
+    }
     SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
     SDL_RenderClear(renderer_);
+}
+
+bool SdlCanvas::ontoWindow() const {
+    // A scaled copy being made draws onto its own texture meanwhile.
+    return window_ && window_->format->BytesPerPixel == 4 && !SDL_GetRenderTarget(renderer_);
 }
 
 void SdlCanvas::beginCovered(Color) {
@@ -512,9 +526,17 @@ bool SdlCanvas::scaleInView(Picture& p, const SDL_Rect& at, const SpriteDraw& d)
     if (plain && targetFormat_ != kCanvasFormat && targetFormat_ != SDL_PIXELFORMAT_RGB888)
         return false;
     const bool blendHere = plain && blend == SDL_BLENDMODE_BLEND;
+    // On the window's surface the scaled rows go straight into its pixels,
+    // blended onto what lies there or written over it.
+    const bool direct = plain && ontoWindow() && window_->format->format == targetFormat_;
     // What SDL would show of it: the part inside the target and the clip.
     SDL_Rect view{0, 0, 0, 0};
-    if (SDL_GetRendererOutputSize(renderer_, &view.w, &view.h) != 0) return false;
+    if (ontoWindow()) {
+        view.w = windowArea_.w;
+        view.h = windowArea_.h;
+    } else if (SDL_GetRendererOutputSize(renderer_, &view.w, &view.h) != 0) {
+        return false;
+    }
     if (SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE) {
         SDL_Rect clip{};
         SDL_RenderGetClipRect(renderer_, &clip);
@@ -522,6 +544,7 @@ bool SdlCanvas::scaleInView(Picture& p, const SDL_Rect& at, const SpriteDraw& d)
     }
     SDL_Rect part{};
     if (!SDL_IntersectRect(&view, &at, &part)) return true;
+    if (direct) return scaleOntoWindow(p, tex, at, part, blendHere);
     SDL_Texture* band =
         plain ? bandFor(ownBand_, targetFormat_, part.w) : bandFor(sdlBand_, kCanvasFormat, part.w);
     if (!band) return false;
@@ -572,6 +595,39 @@ bool SdlCanvas::scaleInView(Picture& p, const SDL_Rect& at, const SpriteDraw& d)
     SDL_UnlockTexture(tex);
     // A band that fails after the first leaves the rest undrawn, rather than
     // SDL drawing the whole picture again over the part blended already.
+    return drawn;
+}
+
+bool SdlCanvas::scaleOntoWindow(Picture& p, SDL_Texture* tex, const SDL_Rect& at,
+                                const SDL_Rect& part, bool blendHere) {
+    ScaleSource src;
+    void* pixels = nullptr;
+    if (SDL_QueryTexture(tex, nullptr, nullptr, &src.w, &src.h) != 0 ||
+        SDL_LockTexture(tex, nullptr, &pixels, &src.pitch) != 0)
+        return false;
+    src.pixels = static_cast<const std::uint32_t*>(pixels);
+    if (!p.seen.fits(src.h)) findSeenColumns(src.pixels, src.w, src.h, src.pitch, p.seen);
+    src.seen = &p.seen;
+    // Whatever was drawn before the picture is on the surface first.
+    SDL_RenderFlush(renderer_);
+    auto* origin = static_cast<std::uint8_t*>(window_->pixels) +
+                   std::ptrdiff_t(windowArea_.y) * window_->pitch +
+                   std::ptrdiff_t(windowArea_.x) * 4;
+    bool drawn = true;
+    for (int y = 0; y < part.h; y += kScaleBandRows) {
+        SDL_Rect inPicture{part.x - at.x, part.y - at.y + y, part.w,
+                           std::min(kScaleBandRows, part.h - y)};
+        if (blendHere && !seenPart(src, at.w, at.h, inPicture)) continue;
+        const int toX = at.x + inPicture.x, toY = at.y + inPicture.y;
+        auto* out = reinterpret_cast<std::uint32_t*>(origin + std::ptrdiff_t(toY) * window_->pitch +
+                                                     std::ptrdiff_t(toX) * 4);
+        if (!smoothScalePart(src, at.w, at.h, inPicture, out, window_->pitch,
+                             blendHere ? ScaleOnto::Blend : ScaleOnto::Replace)) {
+            drawn = y > 0;
+            break;
+        }
+    }
+    SDL_UnlockTexture(tex);
     return drawn;
 }
 

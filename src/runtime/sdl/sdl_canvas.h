@@ -134,6 +134,15 @@ class SdlCanvas final : public Canvas {
     // The pixel format of what the canvas draws onto (kCanvasFormat unless
     // told): the window's canvas texture may take the window's own format.
     void drawsOnto(Uint32 format) { targetFormat_ = format; }
+    // The window's own surface, which the renderer draws on when it has no
+    // target texture; the canvas lies in `area` of it (window pixels). A
+    // frame's clear fills that area only, and a picture scaled in view
+    // writes its rows straight into the surface's pixels there. Null: the
+    // renderer's target is a texture or a surface of the canvas's own size.
+    void drawsOntoWindow(SDL_Surface* surface, const SDL_Rect& area) {
+        window_ = surface;
+        windowArea_ = area;
+    }
     std::size_t scaledCopies() const { return scaled_.size(); }
     std::size_t scaledCopyBytes() const { return scaledBytes_; }
     // True when drawing in canvas pixels is drawing in the target's pixels.
@@ -159,14 +168,23 @@ class SdlCanvas final : public Canvas {
     SDL_Texture* scaledCopy(const Sprite& s, int frame, SDL_Texture* tex, int w, int h);
     bool keepsScaledCopy(int w, int h) const;
     Uint32 targetFormat_ = kCanvasFormat;
+    SDL_Surface* window_ = nullptr;
+    SDL_Rect windowArea_{0, 0, 0, 0};
+    // True when this frame draws onto the window's surface (see drawsOntoWindow()).
+    bool ontoWindow() const;
     // Whether a picture too large to keep a copy of is scaled in view: only
     // the part of it that lands inside the target and the clip is scaled, by
     // smoothScalePart() into a band texture, and blended from there by SDL,
-    // as SDL blends the picture it scales whole. False when the picture's
+    // as SDL blends the picture it scales whole (onto the window's surface,
+    // untinted and unfaded, straight into its pixels). False when the picture's
     // texture cannot be read or the sizes are beyond it (SDL scales it then).
     bool scalesInView(const Sprite& s, int frame, float w, float h) const;
     static bool readableForScaling(SDL_Texture* tex);
     bool scaleInView(Picture& p, const SDL_Rect& at, const SpriteDraw& d);
+    // The rows of `part` (in the canvas's pixels of the window) of a picture
+    // scaled in view at `at`, straight into the window surface's pixels.
+    bool scaleOntoWindow(Picture& p, SDL_Texture* tex, const SDL_Rect& at, const SDL_Rect& part,
+                         bool blendHere);
     // Rows of a picture scaled in view: blended by SDL (with their alpha), or
     // by our own pass (in the target's format, copied onto it as they are).
     struct Band {

@@ -104,8 +104,14 @@ bool Window::open(const std::string& title, const ArtSets* first, RendererChoice
     // a picture drawn larger or smaller is kept at that size, a plain copy then.
     wholeFrames_ = rendererName_ == "software";
     canvas_->keepScaledCopies(wholeFrames_);
+    // SDL's software renderer draws on the window's surface when it has no
+    // target texture, and that surface keeps its pixels between presents: the
+    // frame is drawn there in place, with no canvas texture to copy. In the
+    // window's usual 32-bit RGB, the pictures are made to match it.
+    const SDL_Surface* surface = wholeFrames_ ? SDL_GetWindowSurface(window_) : nullptr;
+    direct_ = surface && surface->format->format == SDL_PIXELFORMAT_RGB888;
     fitToWindow();
-    return target_ != nullptr;
+    return direct_ || target_ != nullptr;
 }
 
 bool isSoftwareRasteriser(const char* glRenderer) {
@@ -196,6 +202,21 @@ void Window::fitToWindow() {
     const double scale = std::min(double(w) / kCanvasWidth, double(h) / kCanvasHeight);
     const int tw = std::max(1, int(std::lround(kCanvasWidth * scale)));
     const int th = std::max(1, int(std::lround(kCanvasHeight * scale)));
+    if (direct_) {
+        // Centred as SDL letterboxes the canvas. The window's surface is made
+        // anew at each change of size, without the old picture: the next
+        // frame is drawn whole and the margins cleared.
+        targetW_ = tw;
+        targetH_ = th;
+        targetX_ = std::max(0, (w - tw) / 2);
+        targetY_ = std::max(0, (h - th) / 2);
+        canvas_->drawsOnto(SDL_PIXELFORMAT_RGB888);
+        if (frames_) frames_->redrawAll();
+        presentAgain_ = true;
+        marginsStale_ = true;
+        canvas_->setArtScale(artScaleFor(w, h));
+        return;
+    }
     if (!target_ || tw != targetW_ || th != targetH_) {
         // On the software renderer the canvas texture takes the window's own
         // 32-bit RGB format, so that copying it onto the window is a copy of
@@ -408,15 +429,34 @@ void Window::drawPaws(const std::vector<std::pair<double, double>>& points) {
     for (const auto& [x, y] : points) frames_->sprite({paw, 0, x, y, 1, 1, 0, kWhite, 0.6});
 }
 
-// The canvas texture read back as the frame's picture, at the window's pixel scale.
+SDL_Rect Window::canvasArea() const {
+    return SDL_Rect{targetX_, targetY_, targetW_, targetH_};
+}
+
+bool Window::readCanvas(Uint32 format, void* pixels, int pitch) {
+    if (!direct_) return SDL_RenderReadPixels(renderer_, nullptr, format, pixels, pitch) == 0;
+    // The canvas's rectangle of the window's surface, everything queued drawn.
+    SDL_RenderFlush(renderer_);
+    const SDL_Surface* s = surface_;
+    if (!s || s != SDL_GetWindowSurface(window_) || targetX_ + targetW_ > s->w ||
+        targetY_ + targetH_ > s->h) {
+        SDL_SetError("the window's surface was made anew");
+        return false;
+    }
+    const auto* at = static_cast<const std::uint8_t*>(s->pixels) +
+                     std::ptrdiff_t(targetY_) * s->pitch + std::ptrdiff_t(targetX_) * 4;
+    return SDL_ConvertPixels(targetW_, targetH_, s->format->format, at, s->pitch, format, pixels,
+                             pitch) == 0;
+}
+
+// The canvas read back as the frame's picture, at the window's pixel scale.
 void Window::writeShots() {
     std::string why;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, targetW_, targetH_, 32, kCanvasFormat);
     std::string png;
     if (!surface) {
         why = std::string("cannot make a screenshot: ") + oneLine(SDL_GetError());
-    } else if (SDL_RenderReadPixels(renderer_, nullptr, kCanvasFormat, surface->pixels,
-                                    surface->pitch) != 0) {
+    } else if (!readCanvas(kCanvasFormat, surface->pixels, surface->pitch)) {
         why = std::string("cannot read the window's picture: ") + oneLine(SDL_GetError());
     } else if (encodePng(surface, png, why)) {
         for (const std::string& file : shots_) {
@@ -430,6 +470,10 @@ void Window::writeShots() {
 }
 
 void Window::present() {
+    if (direct_) {
+        presentOntoWindow();
+        return;
+    }
     bindTarget();
     // Patches are whole canvas pixels; at a scale that is not a whole number
     // their edges would fall between the window's pixels, so draw it all.
@@ -464,6 +508,78 @@ void Window::present() {
         SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
     }
     SDL_RenderPresent(renderer_);
+    timePresent(shot);
+}
+
+void Window::presentOntoWindow() {
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    if (!s) {
+        frames_->redrawAll();
+        return;
+    }
+    if (s != surface_ || s->pixels != surfacePixels_ || s->w != surfaceW_ || s->h != surfaceH_) {
+        // A new surface holds no picture (and may be of another size).
+        surface_ = s;
+        surfacePixels_ = s->pixels;
+        surfaceW_ = s->w;
+        surfaceH_ = s->h;
+        fitToWindow();
+    }
+    // Drawn in the canvas's rectangle of the window, in canvas pixels. SDL's
+    // own letterboxing is put back after the frame: it maps the pointer.
+    SDL_SetRenderTarget(renderer_, nullptr);
+    const SDL_Rect area = canvasArea();
+    SDL_RenderSetScale(renderer_, 1, 1);
+    SDL_RenderSetViewport(renderer_, &area);
+    SDL_RenderSetScale(renderer_, float(targetW_) / kCanvasWidth, float(targetH_) / kCanvasHeight);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    canvas_->drawsOntoWindow(s, area);
+    frames_->patchOnlyCopies(true);
+    const bool changed = frames_->draw(*canvas_);
+    SDL_RenderFlush(renderer_);
+    canvas_->drawsOntoWindow(nullptr, area);
+    const bool shot = !shots_.empty();
+    if (shot) writeShots();
+    SDL_RenderSetLogicalSize(renderer_, kCanvasWidth, kCanvasHeight);
+    if (!changed && !presentAgain_) return;
+    if (marginsStale_ || presentAgain_) {
+        // Whatever lies beside the canvas is black (the renderer leaves the
+        // surface clipped to where it drew last).
+        SDL_SetClipRect(s, nullptr);
+        const SDL_Rect margins[] = {
+            {0, 0, s->w, targetY_},
+            {0, targetY_ + targetH_, s->w, s->h - targetY_ - targetH_},
+            {0, targetY_, targetX_, targetH_},
+            {targetX_ + targetW_, targetY_, s->w - targetX_ - targetW_, targetH_},
+        };
+        for (const SDL_Rect& m : margins)
+            if (m.w > 0 && m.h > 0) SDL_FillRect(s, &m, SDL_MapRGB(s->format, 0, 0, 0));
+        marginsStale_ = false;
+    }
+    const bool inPatches = !presentAgain_ && !frames_->drewWhole() && !frames_->patches().empty();
+    presentAgain_ = false;
+    if (inPatches) {
+        // Each patch in the window's pixels, widened to whole pixels where the
+        // scale is not a whole number.
+        const double kx = double(targetW_) / kCanvasWidth, ky = double(targetH_) / kCanvasHeight;
+        shownRects_.clear();
+        for (const SDL_Rect& p : frames_->patches()) {
+            const int x0 = std::max(0, int(std::floor(p.x * kx)) - 1);
+            const int y0 = std::max(0, int(std::floor(p.y * ky)) - 1);
+            const int x1 = std::min(targetW_, int(std::ceil((p.x + p.w) * kx)) + 1);
+            const int y1 = std::min(targetH_, int(std::ceil((p.y + p.h) * ky)) + 1);
+            if (x1 > x0 && y1 > y0)
+                shownRects_.push_back({targetX_ + x0, targetY_ + y0, x1 - x0, y1 - y0});
+        }
+        if (!shownRects_.empty())
+            SDL_UpdateWindowSurfaceRects(window_, shownRects_.data(), int(shownRects_.size()));
+    } else {
+        SDL_UpdateWindowSurface(window_);
+    }
+    timePresent(shot);
+}
+
+void Window::timePresent(bool shot) {
     if (roomFrames_.empty()) return;
     RoomFrames& r = roomFrames_.back();
     const auto now = std::chrono::steady_clock::now();
@@ -478,22 +594,28 @@ void Window::present() {
     r.heldMb = canvas_->heldBytes() / (1024.0 * 1024.0);
 }
 
-long Window::pixelsNotShown() {
-    int w = 0, h = 0;
-    if (!target_ || SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w != targetW_ ||
-        h != targetH_)
-        return -1;
+long Window::pixelsNotShown(const SDL_Surface* drawnWhole) {
+    const int w = targetW_, h = targetH_;
+    if (!drawnWhole || drawnWhole->w != w || drawnWhole->h != h || w <= 0 || h <= 0) return -1;
     const std::size_t n = std::size_t(w) * std::size_t(h);
     std::vector<Uint32> shown(n), drawn(n);
-    SDL_SetRenderTarget(renderer_, nullptr);
-    const SDL_Rect all{0, 0, w, h};
-    const bool read =
-        SDL_RenderReadPixels(renderer_, &all, SDL_PIXELFORMAT_RGB888, shown.data(), w * 4) == 0;
-    SDL_SetRenderTarget(renderer_, target_);
-    const bool readTarget =
-        SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, drawn.data(), w * 4) == 0;
-    SDL_SetRenderTarget(renderer_, nullptr);
-    if (!read || !readTarget) return -1;
+    bool read = false;
+    if (direct_) {
+        read = readCanvas(SDL_PIXELFORMAT_RGB888, shown.data(), w * 4);
+    } else {
+        // What the window's renderer shows, where the canvas lies in it.
+        int ow = 0, oh = 0;
+        SDL_SetRenderTarget(renderer_, nullptr);
+        if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) == 0 && ow == w && oh == h) {
+            const SDL_Rect all{0, 0, w, h};
+            read = SDL_RenderReadPixels(renderer_, &all, SDL_PIXELFORMAT_RGB888, shown.data(),
+                                        w * 4) == 0;
+        }
+    }
+    if (!read ||
+        SDL_ConvertPixels(w, h, drawnWhole->format->format, drawnWhole->pixels, drawnWhole->pitch,
+                          SDL_PIXELFORMAT_RGB888, drawn.data(), w * 4) != 0)
+        return -1;
     long differing = 0;
     for (std::size_t i = 0; i < n; ++i) differing += (shown[i] & 0xFFFFFF) != (drawn[i] & 0xFFFFFF);
     return differing;

@@ -64,17 +64,24 @@ class Window {
     // A soft paw print over the frame at each point, in canvas pixels: where
     // a replayed script holds its touch points down.
     void drawPaws(const std::vector<std::pair<double, double>>& points);
-    // Draws the recorded frame into the canvas texture where it differs from
-    // the last one, and shows it on the window; a frame that shows nothing new
-    // is not presented again (unless the window needs its picture back).
+    // Draws the recorded frame where it differs from the last one, and shows
+    // it on the window; a frame that shows nothing new is not presented again
+    // (unless the window needs its picture back). On the software renderer
+    // the frame is drawn straight onto the window's own pixels, which keep
+    // the last frame, and only what changed is shown anew; otherwise it is
+    // drawn into the canvas texture and copied onto the window.
     void present();
     // Writes the next presented frame, as the window's canvas holds it, to
     // these PNG files (each whole or not at all, like a headless screenshot).
     void shootNextFrame(std::vector<std::string> files) { shots_ = std::move(files); }
-    // How many pixels the window shows otherwise than the canvas texture
-    // holds them (the frame last drawn); -1 when they cannot be read, or the
-    // window's pixels are not the texture's one for one.
-    long pixelsNotShown();
+    // How many of the canvas's pixels the window shows otherwise than
+    // `drawnWhole` holds them (the same frame drawn whole elsewhere, at the
+    // canvas's pixel size, in 32-bit RGB); -1 when the window's pixels cannot
+    // be read or the sizes differ.
+    long pixelsNotShown(const SDL_Surface* drawnWhole);
+    // Where the canvas lies in the window, in the window's pixels.
+    SDL_Rect canvasArea() const;
+    SDL_Window* handle() const { return window_; }
     // Why the first screenshot that could not be written was not; empty when all were.
     const std::string& shotError() const { return shotError_; }
     // One line a room entered: how long its first frame and the slowest of
@@ -84,7 +91,12 @@ class Window {
   private:
     int touchPointFor(SDL_FingerID finger, bool allocate);
     void bindTarget();
+    void presentOntoWindow();
+    // The canvas's pixels as the window holds them, in `format`; false when
+    // they cannot be read.
+    bool readCanvas(Uint32 format, void* pixels, int pitch);
     void writeShots();
+    void timePresent(bool shot);
     void fitToWindow();
     void holdRoomArt(World& world);
     void toLogical(float nx, float ny, double& x, double& y) const;
@@ -99,13 +111,23 @@ class Window {
     std::unique_ptr<SdlCanvas> canvas_;
     std::unique_ptr<FrameRecorder> frames_;
     bool wholeFrames_ = false; // the software renderer's blits are drawn whole, never clipped
-    bool presentAgain_ = true; // the window was uncovered, resized or lost its picture
+    // The software renderer draws straight onto the window's surface, whose
+    // pixels keep the frame drawn last until the surface is made anew.
+    bool direct_ = false;
+    SDL_Surface* surface_ = nullptr;
+    void* surfacePixels_ = nullptr;
+    int surfaceW_ = 0, surfaceH_ = 0;
+    bool marginsStale_ = true;         // the margins beside a letterboxed canvas are to be cleared
+    std::vector<SDL_Rect> shownRects_; // the patches of a frame, in the window's pixels
+    bool presentAgain_ = true;         // the window was uncovered, resized or lost its picture
     std::unique_ptr<AudioDevice> audio_;
     std::array<SDL_FingerID, kTouchPoints> fingers_{};
     std::array<bool, kTouchPoints> fingerUsed_{};
     bool mouseDown_ = false;
     // The canvas texture has the window's pixels; the art is made to match.
+    // On the window's surface, the canvas lies at targetX_, targetY_.
     int targetW_ = 0, targetH_ = 0;
+    int targetX_ = 0, targetY_ = 0;
     bool resized_ = true;
     const ArtPlan* plan_ = nullptr;
     const SoundPlan* sounds_ = nullptr;
