@@ -4,7 +4,7 @@
 // on a surface of its own, with sprites moving, a marker pulsing, a clock
 // ticking, a large cat growing (scaled as it is drawn, straight into the
 // window's pixels), the window uncovered now and then, and the window made
-// taller, so that the canvas lies letterboxed in it. On SDL's dummy video
+// taller, so that the canvas lies letterboxed in it, and back. On SDL's dummy video
 // driver, whose window keeps its pixels in memory.
 
 #include <gtest/gtest.h>
@@ -176,9 +176,9 @@ TEST_F(SoftwareWindow, ShowsWhatIsDrawnWholeFrameAfterFrame) {
 }
 
 // A taller window letterboxes the canvas at the same pixel scale, 66 pixels
-// down; its surface is new, without the old picture. Back at the canvas's
-// size the surface is new again. No backdrop: each frame drawn whole is
-// cleared to the room's colour first, in the canvas only.
+// down, drawn through the canvas texture; back at the canvas's size the
+// window's surface is new, without the old picture, and drawn on again. No backdrop: each frame
+// drawn whole is cleared to the room's colour first, in the canvas only.
 TEST_F(SoftwareWindow, ShowsWhatIsDrawnWholeWithALargeCatScaledAsItIsDrawnLetterboxed) {
     showsEachFrameWhole("", 36, {{13, 1024, 900}, {28, 1024, 768}}, {20}, [](rt::World& world) {
         world.create<Cat>(512, 384).depth = 10;

@@ -109,7 +109,7 @@ bool Window::open(const std::string& title, const ArtSets* first, RendererChoice
     // frame is drawn there in place, with no canvas texture to copy. In the
     // window's usual 32-bit RGB, the pictures are made to match it.
     const SDL_Surface* surface = wholeFrames_ ? SDL_GetWindowSurface(window_) : nullptr;
-    direct_ = surface && surface->format->format == SDL_PIXELFORMAT_RGB888;
+    ontoWindowSurface_ = surface && surface->format->format == SDL_PIXELFORMAT_RGB888;
     fitToWindow();
     return direct_ || target_ != nullptr;
 }
@@ -202,14 +202,22 @@ void Window::fitToWindow() {
     const double scale = std::min(double(w) / kCanvasWidth, double(h) / kCanvasHeight);
     const int tw = std::max(1, int(std::lround(kCanvasWidth * scale)));
     const int th = std::max(1, int(std::lround(kCanvasHeight * scale)));
+    // Centred as SDL letterboxes the canvas.
+    targetX_ = std::max(0, (w - tw) / 2);
+    targetY_ = std::max(0, (h - th) / 2);
+    // Only a canvas that fills the window is drawn on the window's surface:
+    // SDL's software renderer scales a picture that crosses the edge of what
+    // it draws on otherwise than one inside it (whole, into a scratch surface,
+    // blended from there), so a letterboxed canvas inside a larger surface
+    // would show other pixels at its edges than it shows through its texture.
+    direct_ = ontoWindowSurface_ && tw == w && th == h;
     if (direct_) {
-        // Centred as SDL letterboxes the canvas. The window's surface is made
-        // anew at each change of size, without the old picture: the next
-        // frame is drawn whole and the margins cleared.
+        // The window's surface is made anew at each change of size, without
+        // the old picture: the next frame is drawn whole.
+        if (target_) SDL_DestroyTexture(target_);
+        target_ = nullptr;
         targetW_ = tw;
         targetH_ = th;
-        targetX_ = std::max(0, (w - tw) / 2);
-        targetY_ = std::max(0, (h - th) / 2);
         canvas_->drawsOnto(SDL_PIXELFORMAT_RGB888);
         if (frames_) frames_->redrawAll();
         presentAgain_ = true;
@@ -524,6 +532,10 @@ void Window::presentOntoWindow() {
         surfaceW_ = s->w;
         surfaceH_ = s->h;
         fitToWindow();
+        if (!direct_) {
+            present();
+            return;
+        }
     }
     // Drawn in the canvas's rectangle of the window, in canvas pixels. SDL's
     // own letterboxing is put back after the frame: it maps the pointer.
@@ -604,13 +616,10 @@ long Window::pixelsNotShown(const SDL_Surface* drawnWhole) {
         read = readCanvas(SDL_PIXELFORMAT_RGB888, shown.data(), w * 4);
     } else {
         // What the window's renderer shows, where the canvas lies in it.
-        int ow = 0, oh = 0;
         SDL_SetRenderTarget(renderer_, nullptr);
-        if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) == 0 && ow == w && oh == h) {
-            const SDL_Rect all{0, 0, w, h};
-            read = SDL_RenderReadPixels(renderer_, &all, SDL_PIXELFORMAT_RGB888, shown.data(),
-                                        w * 4) == 0;
-        }
+        const SDL_Rect area = canvasArea();
+        read = SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_RGB888, shown.data(),
+                                    w * 4) == 0;
     }
     if (!read ||
         SDL_ConvertPixels(w, h, drawnWhole->format->format, drawnWhole->pixels, drawnWhole->pitch,

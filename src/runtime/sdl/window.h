@@ -66,10 +66,11 @@ class Window {
     void drawPaws(const std::vector<std::pair<double, double>>& points);
     // Draws the recorded frame where it differs from the last one, and shows
     // it on the window; a frame that shows nothing new is not presented again
-    // (unless the window needs its picture back). On the software renderer
-    // the frame is drawn straight onto the window's own pixels, which keep
-    // the last frame, and only what changed is shown anew; otherwise it is
-    // drawn into the canvas texture and copied onto the window.
+    // (unless the window needs its picture back). On the software renderer,
+    // with the canvas filling the window, the frame is drawn straight onto
+    // the window's own pixels, which keep the last frame, and only what
+    // changed is shown anew; otherwise it is drawn into the canvas texture
+    // and copied onto the window.
     void present();
     // Writes the next presented frame, as the window's canvas holds it, to
     // these PNG files (each whole or not at all, like a headless screenshot).
@@ -112,8 +113,10 @@ class Window {
     std::unique_ptr<FrameRecorder> frames_;
     bool wholeFrames_ = false; // the software renderer's blits are drawn whole, never clipped
     // The software renderer draws straight onto the window's surface, whose
-    // pixels keep the frame drawn last until the surface is made anew.
-    bool direct_ = false;
+    // pixels keep the frame drawn last until the surface is made anew, where
+    // the canvas fills the window; a letterboxed one keeps its texture.
+    bool ontoWindowSurface_ = false; // the window's surface can be drawn on
+    bool direct_ = false;            // and the canvas fills it: drawn there
     SDL_Surface* surface_ = nullptr;
     void* surfacePixels_ = nullptr;
     int surfaceW_ = 0, surfaceH_ = 0;
