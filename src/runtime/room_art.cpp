@@ -45,10 +45,12 @@ ArtSets artFor(const ArtPlan& plan, std::string_view room) {
         for (const GrownSprite& g : here->grown)
             if (const Sprite* s = sprites().find(g.sprite); s && g.largest > 1)
                 out.grown.push_back({s, g.largest});
-    if (here)
+    if (here) {
+        out.soonWhole = here->leadsTo.size() == 1;
         for (const char* next : here->leadsTo)
             if (const RoomArt* there = findRoomArt(plan, next))
                 for (const char* name : there->sprites) add(out.soon, name, there);
+    }
     for (const Sprite* s : out.now) {
         if (const auto& some = frames.at(s))
             out.frames.push_back({s, {some->begin(), some->end()}});

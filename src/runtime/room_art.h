@@ -46,7 +46,9 @@ struct ArtPlan {
 // pictures of `now` that the room draws larger than 1, `frames` the pictures
 // of which only some frames are held: those that the room on screen and the
 // rooms ahead draw, together, when every one of them that holds the picture
-// names its frames. Names the sprite table lacks are left out.
+// names its frames. Names the sprite table lacks are left out. A room that
+// leads to one room only has `soonWhole` set: it has one way on, and what
+// lies ahead there is held as large as that room first draws it.
 struct ArtGrowth {
     const Sprite* sprite;
     double largest;
@@ -59,6 +61,7 @@ struct ArtSets {
     std::vector<const Sprite*> now, soon;
     std::vector<ArtGrowth> grown;
     std::vector<ArtFrames> frames;
+    bool soonWhole = false;
 };
 ArtSets artFor(const ArtPlan& plan, std::string_view room);
 

@@ -204,18 +204,28 @@ TEST(RoomArt, ArtForHoldsTheRoomAndThenTheRoomsOneStepAwayOnce) {
     const struct {
         const char* room;
         std::vector<std::string> now, soon;
+        bool oneWayOn;
     } cases[] = {
         // What the room holds is not held again for the next; what the next
-        // draws only later is not held yet; unknown names drop out.
-        {"rmA", {"sprBackSelect", "sprGame1", "sprTable1", "sprHomeButton"}, {"sprBackGame1"}},
-        {"rmB", {"sprBackGame1", "sprGame1", "sprHomeButton", "sprTable2"}, {"sprBackSelect"}},
+        // draws only later is not held yet; unknown names drop out. A room
+        // that leads to one room only has one way on; one that leads to two
+        // has not, even when the plan knows only one of them.
+        {"rmA",
+         {"sprBackSelect", "sprGame1", "sprTable1", "sprHomeButton"},
+         {"sprBackGame1"},
+         false},
+        {"rmB",
+         {"sprBackGame1", "sprGame1", "sprHomeButton", "sprTable2"},
+         {"sprBackSelect"},
+         true},
         // A room the plan does not know keeps only the pictures of every room.
-        {"rmElsewhere", {"sprHomeButton"}, {}},
+        {"rmElsewhere", {"sprHomeButton"}, {}, false},
     };
     for (const auto& c : cases) {
         const rt::ArtSets sets = rt::artFor(plan, c.room);
         EXPECT_EQ(names(sets.now), c.now) << c.room;
         EXPECT_EQ(names(sets.soon), c.soon) << c.room;
+        EXPECT_EQ(sets.soonWhole, c.oneWayOn) << c.room;
     }
 }
 

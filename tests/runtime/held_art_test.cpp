@@ -125,6 +125,28 @@ TEST(HeldArt, WorkersMakeTheHeldArtAndANewScaleReplacesItOnlyWhenReady) {
     EXPECT_EQ(canvas.heldSize(soon, 0), soonBackdrop);
 }
 
+// A room with one way on (the intro, the party, a finished match: on to the
+// select screen) holds that room's backdrop at the canvas's size, so that it
+// is not made again when the room comes; with more ways on, at half.
+TEST(HeldArt, ARoomWithOneWayOnHoldsTheBackdropAheadWhole) {
+    const rt::Sprite &now = sprite("sprBackIntro"), &ahead = sprite("sprBackSelect"),
+                     &button = sprite("sprGame1");
+    const struct {
+        bool oneWayOn;
+        std::pair<int, int> backdrop;
+    } cases[] = {{true, {1024, 768}}, {false, {512, 384}}};
+    for (const auto& c : cases) {
+        SoftwareCanvas sc;
+        rt::SdlCanvas& canvas = sc.canvas();
+        canvas.startArtWorkers(2, 4);
+        canvas.holdArt({&now}, {&ahead, &button}, {}, {}, c.oneWayOn);
+        ASSERT_TRUE(settle(canvas));
+        EXPECT_EQ(canvas.heldSize(ahead, 0), c.backdrop) << c.oneWayOn;
+        EXPECT_EQ(canvas.heldSize(button, 0), std::make_pair(220, 220)) << c.oneWayOn;
+        EXPECT_EQ(canvas.heldSize(now, 0), std::make_pair(1024, 768)) << c.oneWayOn;
+    }
+}
+
 // A wave level shows one season of its foreground: only that frame is made,
 // here and for the level ahead, and the others are let go.
 TEST(HeldArt, APictureHeldForSomeFramesHoldsOnlyThose) {

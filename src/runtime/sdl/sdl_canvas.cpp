@@ -194,7 +194,10 @@ ArtKey SdlCanvas::keySoon(const Sprite& s, int frame) const {
     // Their backdrops are made at half that, a quarter of the memory: soft
     // for the moment it takes to make them again, which on a smooth backdrop
     // is hard to see, while sprites, whose edges would show it, stay sharp.
-    const double backdrop = s.opaque && double(s.width) * s.height >= kLargeSoonArea ? 0.5 : 1.0;
+    // A room with one way on holds that room's backdrop whole: it is sure to
+    // come, and then shows sharp from its first frame with nothing to make.
+    const double backdrop =
+        !soonWhole_ && s.opaque && double(s.width) * s.height >= kLargeSoonArea ? 0.5 : 1.0;
     return artKey(s, frame, std::min(artScale_, 1.0) * backdrop, largestTexture_);
 }
 
@@ -227,10 +230,11 @@ std::vector<int> SdlCanvas::heldFramesOf(const Sprite& s) const {
 
 void SdlCanvas::holdArt(const std::vector<const Sprite*>& now,
                         const std::vector<const Sprite*>& soon, const std::vector<ArtGrowth>& grown,
-                        const std::vector<ArtFrames>& frames) {
+                        const std::vector<ArtFrames>& frames, bool soonWhole) {
     heldAll_ = false;
     now_ = now;
     soon_ = soon;
+    soonWhole_ = soonWhole;
     someFrames_.clear();
     for (const ArtFrames& f : frames) {
         std::vector<int>& held = someFrames_[f.sprite];

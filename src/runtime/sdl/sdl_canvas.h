@@ -91,9 +91,11 @@ class SdlCanvas final : public Canvas {
     // `grown`: pictures of `now` that the room draws larger than 1, made at
     // the largest scale each reaches (the rooms ahead stay at canvas size).
     // `frames`: pictures of which only those frames are held.
+    // `soonWhole`: the rooms ahead are one room, the only way on, whose
+    // backdrop is then held at the canvas's size, not smaller (see keySoon()).
     void holdArt(const std::vector<const Sprite*>& now, const std::vector<const Sprite*>& soon,
                  const std::vector<ArtGrowth>& grown = {},
-                 const std::vector<ArtFrames>& frames = {});
+                 const std::vector<ArtFrames>& frames = {}, bool soonWhole = false);
     // The same growth for a canvas that keeps every picture (holdArt() never
     // called): pictures made at another size are made again.
     void growArt(const std::vector<ArtGrowth>& grown);
@@ -208,6 +210,7 @@ class SdlCanvas final : public Canvas {
     // empty with heldAll_ until holdArt() is called.
     bool heldAll_ = true;
     std::vector<const Sprite*> now_, soon_;
+    bool soonWhole_ = false;
     std::vector<ArtKey> wanted_;
     std::map<FrameId, std::size_t> wantedIndex_;
     bool trimPending_ = false;

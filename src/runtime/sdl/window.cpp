@@ -246,17 +246,19 @@ void Window::holdRoomArt(World& world) {
         std::vector<int> ids = soundsFor(*sounds_, world.roomDef().name, mixer);
         // A page makes its sounds ahead itself, one at a time between frames:
         // those of the rooms one step away too, so that a room change finds
-        // them made.
-        if (artThreads() == 0 && plan_)
+        // them made. A room with one way on holds that room's sounds too,
+        // whatever it runs on: the next room's song starts with it.
+        if (plan_)
             if (const RoomArt* here = findRoomArt(*plan_, world.roomDef().name))
-                for (const char* next : here->leadsTo)
-                    for (const int id : soundsFor(*sounds_, next, mixer)) ids.push_back(id);
+                if (artThreads() == 0 || here->leadsTo.size() == 1)
+                    for (const char* next : here->leadsTo)
+                        for (const int id : soundsFor(*sounds_, next, mixer)) ids.push_back(id);
         mixer.holdSounds(ids);
     }
     if (!plan_) return;
     ArtSets sets = artFor(*plan_, world.roomDef().name);
     sets.now.push_back(&sprites().get(kReplayPaw));
-    canvas_->holdArt(sets.now, sets.soon, sets.grown, sets.frames);
+    canvas_->holdArt(sets.now, sets.soon, sets.grown, sets.frames, sets.soonWhole);
 }
 
 void Window::attachAudio(Mixer& mixer) {
