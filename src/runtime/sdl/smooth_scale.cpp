@@ -151,10 +151,11 @@ PAWPLAY_AVX512 __m512i picks(__m512i columns, int first, __m512i spreadBytes, __
 //
 // Any eight drawn columns in a row read at most sixteen source pixels (a
 // picture drawn at half its size or larger); `lastWhole16` is the last of
-// the columns [0, n) from whose pair sixteen pixels lie in the row.
+// the columns [0, n) from whose pair sixteen pixels lie in the row, and
+// `ahead` the bytes from one source row to the next.
 PAWPLAY_AVX512_TARGET void acrossRowAvx512(const std::uint32_t* row, int rowWidth, const int* index,
-                                           const std::uint64_t* pairWeights, int lastWhole16, int n,
-                                           std::int16_t* out) {
+                                           const std::uint64_t* pairWeights, int lastWhole16,
+                                           std::ptrdiff_t ahead, int n, std::int16_t* out) {
     const __m512i flip = _mm512_set1_epi8(char(0x80));
     // Byte 8j + m of the picked pairs: channel m / 2 of drawn column j's left
     // (m even) or right pixel, counted from the first column's left one.
@@ -174,6 +175,9 @@ PAWPLAY_AVX512_TARGET void acrossRowAvx512(const std::uint32_t* row, int rowWidt
         const int last = lastWhole16;
         for (; k + 8 <= n && k <= last; k += 8) {
             const int first = index[k];
+            // The rows below, which the next drawn rows read, asked for ahead.
+            _mm_prefetch(reinterpret_cast<const char*>(row + first) + ahead, _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(row + first) + 2 * ahead, _MM_HINT_T0);
             const __m512i columns = _mm512_castsi256_si512(
                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(index + k)));
             const __m512i low = _mm512_xor_si512(_mm512_loadu_si512(row + first), flip);
@@ -589,13 +593,13 @@ class AcrossRows {
         const std::uint32_t* line = rowAt(src_->pixels, src_->pitch, y);
         // What is worked out stays one stretch: a gap between is filled too.
         if (b < r->lo) {
-            acrossRowAvx512(line, src_->w, index_ + b, weights_ + b, whole16_ - 1 - b, r->lo - b,
-                            r->pairs.data() + 4 * b);
+            acrossRowAvx512(line, src_->w, index_ + b, weights_ + b, whole16_ - 1 - b, src_->pitch,
+                            r->lo - b, r->pairs.data() + 4 * b);
             r->lo = b;
         }
         if (e > r->hi) {
             acrossRowAvx512(line, src_->w, index_ + r->hi, weights_ + r->hi, whole16_ - 1 - r->hi,
-                            e - r->hi, r->pairs.data() + 4 * r->hi);
+                            src_->pitch, e - r->hi, r->pairs.data() + 4 * r->hi);
             r->hi = e;
         }
         return r->pairs.data();
