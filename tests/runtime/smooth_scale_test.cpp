@@ -15,6 +15,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pawplay.h"
@@ -107,14 +108,19 @@ std::vector<SDL_Rect> partsOf(int w, int h) {
             {w / 2, h / 2, 1, 1}};
 }
 
-// Runs a check with the widest scaling code this machine has, then with the
-// SSE2 code that every x86-64 machine has.
+// Runs a check with each scaling code this machine has: the widest (AVX-512
+// with byte picking, where there is), AVX2, and the SSE2 code that every
+// x86-64 machine has.
 template <typename Check> void onEveryPath(Check check) {
-    for (const bool sse2Only : {false, true}) {
-        rt::detail::scaleWithSse2Only(sse2Only);
-        check(sse2Only ? " (SSE2)" : "");
+    using rt::detail::ScaleCode;
+    const std::pair<ScaleCode, const char*> codes[] = {
+        {ScaleCode::Widest, ""}, {ScaleCode::Avx2, " (AVX2)"}, {ScaleCode::Sse2, " (SSE2)"}};
+    for (const auto& [code, name] : codes) {
+        if (!rt::detail::hasScaleCode(code)) continue;
+        rt::detail::scaleWith(code);
+        check(name);
     }
-    rt::detail::scaleWithSse2Only(false);
+    rt::detail::scaleWith(ScaleCode::Widest);
 }
 
 TEST(SmoothScale, GivesSdlsPixelsForEveryPartOfThePicture) {
@@ -239,6 +245,48 @@ TEST(SmoothScale, ColumnsSaidToBeOpaqueAreOpaqueInEveryRow) {
     EXPECT_FALSE(rt::opaquePart(src.source(), 80, 60, {0, 20, 80, 20}, begin, end));
     EXPECT_EQ(begin, 0);
     EXPECT_EQ(end, 0);
+}
+
+// The party's cat made at 1456 x 1008 and drawn between about a third of
+// that and all of it, where the widest code blends across first: parts
+// starting at odd columns and rows, of every width up to two steps of eight
+// columns and a little more (the last few columns apart), and the last
+// columns and rows, where SDL reads the source's edge pixel whole.
+TEST(SmoothScale, ThePartysSizesGiveSdlsPixelsInEveryPart) {
+    const std::pair<int, int> drawn[] = {
+        {524, 363},   // 0.36: the AVX2 code still
+        {728, 504},   // half
+        {729, 505},   // a pixel over half
+        {1019, 706},  // 0.7
+        {1237, 857},  // 0.85
+        {1455, 1007}, // a pixel under its made size
+        {1456, 1008}, // its made size: every row on a source row, the last past it
+    };
+    Surface src(1456, 1008);
+    fillRandom(src, 21);
+    onEveryPath([&](const char* path) {
+        for (const auto& [w, h] : drawn) {
+            Surface want(w, h);
+            ASSERT_EQ(SDL_SoftStretchLinear(src.s, nullptr, want.s, nullptr), 0) << SDL_GetError();
+            std::vector<SDL_Rect> parts = {
+                {0, 0, w, 32}, // a band, from the top left
+                {std::max(0, (w - 1024) / 2) | 1, h / 3 | 1, std::min(w, 1024) - 1,
+                 31},                     // the canvas's, odd
+                {w - 37, h - 33, 37, 33}, // the last columns and rows
+                {w - 1, h - 3, 1, 3},     // the last column
+            };
+            for (int width = 1; width <= 19; ++width) parts.push_back({w / 2 + 1, 7, width, 2});
+            for (const SDL_Rect& part : parts) {
+                Surface got(part.w, part.h);
+                ASSERT_TRUE(rt::smoothScalePart(src.source(), w, h, part,
+                                                static_cast<std::uint32_t*>(got.s->pixels),
+                                                got.s->pitch));
+                EXPECT_EQ(differing(got, want, part), 0)
+                    << w << "x" << h << path << ", part at " << part.x << "," << part.y << " "
+                    << part.w << "x" << part.h;
+            }
+        }
+    });
 }
 
 TEST(SmoothScale, RefusesWhatItCannotScaleAndWritesNothing) {

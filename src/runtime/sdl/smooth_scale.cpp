@@ -102,12 +102,148 @@ __attribute__((target("avx2"))) void scaleRowAvx2(const std::uint32_t* top,
     if (k < n) scaleRow(top, bottom, down, index + k, weights + k, n - k, out + k);
 }
 
-bool sse2Only = false;
+detail::ScaleCode widest = detail::ScaleCode::Widest;
 
 bool hasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
-    return has && !sse2Only;
+    return has && widest != detail::ScaleCode::Sse2;
 }
+
+// Byte picking across a whole 512-bit register (VBMI) and the 512-bit
+// integer arithmetic with it.
+bool hasAvx512() {
+    static const bool has =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
+    return has && (widest == detail::ScaleCode::Widest || widest == detail::ScaleCode::Avx512);
+}
+
+// GCC's 512-bit intrinsics start from a register left undefined, which its
+// own warning takes for a value used before it is set.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#define PAWPLAY_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
+#define PAWPLAY_AVX512                                                                             \
+    __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"), always_inline)) inline
+
+// The widest code scales across first and down after: each drawn column's
+// pair of a source row blended across once, kept whole at 15 bits, and
+// every drawn row that reads that source row takes it from there. The sum is
+// the same four products as down-then-across, so the pixels are the same to
+// the bit; but a source row is read once for all the drawn rows that use it,
+// the pairs of eight drawn columns are picked from one or two loads of the
+// source row, and the two neighbours are blended in one multiply-add of bytes.
+//
+
+// The pairs across of one source row (`rowWidth` pixels) for drawn columns
+// [0, n): each channel w0 * a + w1 * b, less 128 * 128 (the bytes are taken
+// as signed, less 128, so that the weights, up to 128, can be the unsigned
+// side of the multiply-add).
+// Where each of eight drawn columns' pairs lies, as bytes counted from the
+// first one's (`columns` their source pixels, the first's `first`).
+PAWPLAY_AVX512 __m512i picks(__m512i columns, int first, __m512i spreadBytes, __m512i withinPair) {
+    const __m512i at = _mm512_slli_epi32(_mm512_sub_epi32(columns, _mm512_set1_epi32(first)), 2);
+    return _mm512_add_epi8(_mm512_permutexvar_epi8(spreadBytes, at), withinPair);
+}
+
+//
+// Any eight drawn columns in a row read at most sixteen source pixels (a
+// picture drawn at half its size or larger); `lastWhole16` is the last of
+// the columns [0, n) from whose pair sixteen pixels lie in the row, and
+// `ahead` the bytes from one source row to the next.
+PAWPLAY_AVX512_TARGET void acrossRowAvx512(const std::uint32_t* row, int rowWidth, const int* index,
+                                           const std::uint64_t* pairWeights, int lastWhole16,
+                                           std::ptrdiff_t ahead, int n, std::int16_t* out) {
+    const __m512i flip = _mm512_set1_epi8(char(0x80));
+    // Byte 8j + m of the picked pairs: channel m / 2 of drawn column j's left
+    // (m even) or right pixel, counted from the first column's left one.
+    alignas(64) static constexpr std::uint8_t kSpread[64] = {
+        0,  0,  0,  0,  0,  0,  0,  0,  4,  4,  4,  4,  4,  4,  4,  4,  8,  8,  8,  8,  8,  8,
+        8,  8,  12, 12, 12, 12, 12, 12, 12, 12, 16, 16, 16, 16, 16, 16, 16, 16, 20, 20, 20, 20,
+        20, 20, 20, 20, 24, 24, 24, 24, 24, 24, 24, 24, 28, 28, 28, 28, 28, 28, 28, 28};
+    alignas(64) static constexpr std::uint8_t kWithin[64] = {
+        0, 4, 1, 5, 2, 6, 3, 7, 0, 4, 1, 5, 2, 6, 3, 7, 0, 4, 1, 5, 2, 6,
+        3, 7, 0, 4, 1, 5, 2, 6, 3, 7, 0, 4, 1, 5, 2, 6, 3, 7, 0, 4, 1, 5,
+        2, 6, 3, 7, 0, 4, 1, 5, 2, 6, 3, 7, 0, 4, 1, 5, 2, 6, 3, 7};
+    const __m512i spreadBytes = _mm512_load_si512(kSpread);
+    const __m512i withinPair = _mm512_load_si512(kWithin);
+    int k = 0;
+    // Eight columns at a time, with whole loads while the sixteen pixels lie in the row.
+    {
+        const int last = lastWhole16;
+        for (; k + 8 <= n && k <= last; k += 8) {
+            const int first = index[k];
+            // The rows below, which the next drawn rows read, asked for ahead.
+            _mm_prefetch(reinterpret_cast<const char*>(row + first) + ahead, _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(row + first) + 2 * ahead, _MM_HINT_T0);
+            const __m512i columns = _mm512_castsi256_si512(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(index + k)));
+            const __m512i low = _mm512_xor_si512(_mm512_loadu_si512(row + first), flip);
+            const __m512i pairs =
+                _mm512_permutexvar_epi8(picks(columns, first, spreadBytes, withinPair), low);
+            _mm512_storeu_si512(out + 4 * k,
+                                _mm512_maddubs_epi16(_mm512_loadu_si512(pairWeights + k), pairs));
+        }
+    }
+    // The last few columns, and those near the row's end: the loads and
+    // stores cut to what is there.
+    for (; k < n; k += 8) {
+        const int m = std::min(8, n - k);
+        const int first = index[k];
+        const int left = rowWidth - first; // source pixels from the first on
+        const __mmask8 lanes = __mmask8((1u << m) - 1);
+        const __m512i pick =
+            picks(_mm512_maskz_loadu_epi32(lanes, index + k), first, spreadBytes, withinPair);
+        const __m512i low = _mm512_xor_si512(
+            _mm512_maskz_loadu_epi32(left >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << left) - 1),
+                                     row + first),
+            flip);
+        const __m512i w = _mm512_maskz_loadu_epi64(lanes, pairWeights + k);
+        _mm512_mask_storeu_epi64(out + 4 * k, lanes,
+                                 _mm512_maddubs_epi16(w, _mm512_permutexvar_epi8(pick, low)));
+    }
+}
+
+// Drawn pixels [0, n) of a row from the pairs across of its two source rows
+// (as acrossRowAvx512 leaves them), `down` the lower row's weight: each
+// channel (top * (128 - down) + bottom * down) >> 14, worked in 16 bits as
+// top / 128 + (bottom - top) * down / 16384, with the carry of the two
+// remainders counted apart so that nothing is rounded.
+PAWPLAY_AVX512_TARGET void downRowAvx512(const std::int16_t* top, const std::int16_t* bottom,
+                                         int down, int n, std::uint32_t* out) {
+    const __m512i weight = _mm512_set1_epi16(short(down));
+    const __m512i weight4 = _mm512_set1_epi16(short(down * 4));
+    const __m512i low14 = _mm512_set1_epi16(0x3FFF);
+    const __m512i rest = _mm512_set1_epi16(0x3F80);
+    const __m512i lift = _mm512_set1_epi16(128);
+    for (int k = 0; k < n; k += 8) {
+        const int m = std::min(8, n - k);
+        const __mmask32 words = m == 8 ? ~__mmask32(0) : __mmask32((1u << (4 * m)) - 1);
+        const __m512i t =
+            m == 8 ? _mm512_loadu_si512(top + 4 * k) : _mm512_maskz_loadu_epi16(words, top + 4 * k);
+        const __m512i b = m == 8 ? _mm512_loadu_si512(bottom + 4 * k)
+                                 : _mm512_maskz_loadu_epi16(words, bottom + 4 * k);
+        const __m512i step = _mm512_sub_epi16(b, t);
+        // (bottom - top) * down, whole 16384ths and what is left over.
+        const __m512i whole = _mm512_mulhi_epi16(step, weight4);
+        const __m512i over = _mm512_and_si512(_mm512_mullo_epi16(step, weight), low14);
+        // top's own remainder under 128, in 16384ths.
+        const __m512i own = _mm512_and_si512(_mm512_slli_epi16(t, 7), rest);
+        const __m512i carry = _mm512_srli_epi16(_mm512_add_epi16(over, own), 14);
+        const __m512i base = _mm512_add_epi16(_mm512_srai_epi16(t, 7), lift);
+        const __m512i r = _mm512_add_epi16(_mm512_add_epi16(base, whole), carry);
+        const __m256i bytes = _mm512_cvtepi16_epi8(r);
+        if (m == 8)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), bytes);
+        else
+            _mm256_mask_storeu_epi32(out + k, __mmask8((1u << m) - 1), bytes);
+    }
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #endif
 
 void scaleRowFast(const std::uint32_t* top, const std::uint32_t* bottom, int down, const int* index,
@@ -277,11 +413,29 @@ void findSeenColumns(const std::uint32_t* pixels, int w, int h, int pitch, SeenC
     }
 }
 
-void detail::scaleWithSse2Only(bool only) {
+void detail::scaleWith(ScaleCode code) {
 #if defined(PAWPLAY_AVX2_SCALING)
-    sse2Only = only;
+    widest = code;
 #else
-    (void)only;
+    (void)code;
+#endif
+}
+
+bool detail::hasScaleCode(ScaleCode code) {
+#if defined(PAWPLAY_AVX2_SCALING)
+    switch (code) {
+    case ScaleCode::Widest:
+    case ScaleCode::Sse2:
+        return true;
+    case ScaleCode::Avx2:
+        return __builtin_cpu_supports("avx2");
+    case ScaleCode::Avx512:
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+               __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
+    }
+    return false;
+#else
+    return code == ScaleCode::Widest;
 #endif
 }
 
@@ -352,6 +506,9 @@ struct ColumnTaps {
     int from = -1, to = -1;
     ScaleTaps taps;
     std::vector<int> weights; // the pair across: the left pixel's weight low, the right one's high
+    // The same as bytes, four times over (one for each channel): the wider code's.
+    std::vector<std::uint64_t> pairWeights;
+    int widestEight = 0;      // the most source pixels any eight columns in a row read
     std::vector<int> reading; // firstReading() of taps.index, made when first asked for
     bool hasReading = false;
 };
@@ -361,8 +518,17 @@ ColumnTaps& columnTaps(int from, int to) {
     if (c.from != from || c.to != to) {
         scaleTaps(from, to, 0, to, c.taps);
         c.weights.resize(std::size_t(to));
-        for (std::size_t k = 0; k < c.weights.size(); ++k)
+        c.pairWeights.resize(std::size_t(to));
+        for (std::size_t k = 0; k < c.weights.size(); ++k) {
             c.weights[k] = (c.taps.frac[k] << 16) | (kOne - c.taps.frac[k]);
+            c.pairWeights[k] = std::uint64_t((c.taps.frac[k] << 8) | (kOne - c.taps.frac[k])) *
+                               0x0001000100010001u;
+        }
+        c.widestEight = 0;
+        for (int k = 0; k < to; ++k)
+            c.widestEight =
+                std::max(c.widestEight, c.taps.index[std::size_t(std::min(k + 7, to - 1))] + 2 -
+                                            c.taps.index[std::size_t(k)]);
         c.from = from;
         c.to = to;
         c.hasReading = false;
@@ -393,6 +559,64 @@ void drawnRanges(const SeenColumns& seen, int y, const std::vector<int>& reading
         end = to;
     }
 }
+#if defined(PAWPLAY_AVX2_SCALING)
+// The pairs across of the source rows a part's drawn rows read, two rows
+// kept at a time (a drawn row reads two; the next reads the same or rows
+// further down), each worked out over the part's columns [lo, hi) so far.
+class AcrossRows {
+  public:
+    void start(const ScaleSource& src, const int* index, const std::uint64_t* weights, int width) {
+        // The columns from whose pair sixteen source pixels lie in the row.
+        whole16_ = int(std::upper_bound(index, index + width, src.w - 16) - index);
+        src_ = &src;
+        index_ = index;
+        weights_ = weights;
+        for (Row& r : rows_) {
+            r.y = -1;
+            r.pairs.resize(std::size_t(width) * 4);
+        }
+    }
+
+    // Source row y's pairs, worked out at least over columns [b, e), giving
+    // up any row but `keep` for them.
+    const std::int16_t* get(int y, int b, int e, int keep) {
+        Row* r = rows_[0].y == y ? &rows_[0] : rows_[1].y == y ? &rows_[1] : nullptr;
+        if (!r) {
+            if (rows_[0].y == keep)
+                r = &rows_[1];
+            else if (rows_[1].y == keep)
+                r = &rows_[0];
+            else
+                r = rows_[0].y <= rows_[1].y ? &rows_[0] : &rows_[1];
+            *r = Row{y, b, b, std::move(r->pairs)};
+        }
+        const std::uint32_t* line = rowAt(src_->pixels, src_->pitch, y);
+        // What is worked out stays one stretch: a gap between is filled too.
+        if (b < r->lo) {
+            acrossRowAvx512(line, src_->w, index_ + b, weights_ + b, whole16_ - 1 - b, src_->pitch,
+                            r->lo - b, r->pairs.data() + 4 * b);
+            r->lo = b;
+        }
+        if (e > r->hi) {
+            acrossRowAvx512(line, src_->w, index_ + r->hi, weights_ + r->hi, whole16_ - 1 - r->hi,
+                            src_->pitch, e - r->hi, r->pairs.data() + 4 * r->hi);
+            r->hi = e;
+        }
+        return r->pairs.data();
+    }
+
+  private:
+    struct Row {
+        int y = -1, lo = 0, hi = 0;
+        std::vector<std::int16_t> pairs;
+    };
+    Row rows_[2];
+    const ScaleSource* src_ = nullptr;
+    const int* index_ = nullptr;
+    const std::uint64_t* weights_ = nullptr;
+    int whole16_ = 0;
+};
+#endif
 } // namespace
 
 bool seenPart(const ScaleSource& src, int dstW, int dstH, SDL_Rect& part) {
@@ -483,27 +707,53 @@ bool smoothScalePart(const ScaleSource& src, int dstW, int dstH, const SDL_Rect&
     const std::vector<int>& reading = columns.reading;
     int opaqueBegin = 0, opaqueEnd = 0;
     if (seen && onto == ScaleOnto::Blend) opaquePart(src, dstW, dstH, part, opaqueBegin, opaqueEnd);
+#if defined(PAWPLAY_AVX2_SCALING)
+    // Drawn at less than half its size the picture's drawn rows share no
+    // source rows and its columns' pairs spread too far to be picked from
+    // one load: there the AVX2 code, down the two rows and then across, is
+    // the faster.
+    const bool wide = hasAvx512() && columns.widestEight <= 16 && 2 * dstH >= srcH;
+    thread_local AcrossRows across;
+    if (wide) across.start(src, index, columns.pairWeights.data() + part.x, part.w);
+#endif
     for (int y = 0; y < part.h; ++y) {
         const int from = rows.index[std::size_t(y)];
-        const std::uint32_t* top = rowAt(src.pixels, src.pitch, from);
-        const std::uint32_t* bottom = rowAt(src.pixels, src.pitch, from + 1);
         const int down = rows.frac[std::size_t(y)];
+        // Columns [b, e) of this row, to `dst` (column b's place).
+        auto scale = [&](int b, int e, std::uint32_t* dst) {
+#if defined(PAWPLAY_AVX2_SCALING)
+            if (wide) {
+                // A row that lies on a source row, or past the last, reads only that row.
+                const std::int16_t *upper = nullptr, *lower = nullptr;
+                if (down == 0 || down == kOne) {
+                    upper = lower = across.get(down == 0 ? from : from + 1, b, e, -1);
+                } else {
+                    upper = across.get(from, b, e, from + 1);
+                    lower = across.get(from + 1, b, e, from);
+                }
+                downRowAvx512(upper + 4 * b, lower + 4 * b, down == kOne ? 0 : down, e - b, dst);
+                return;
+            }
+#endif
+            scaleRowFast(rowAt(src.pixels, src.pitch, from), rowAt(src.pixels, src.pitch, from + 1),
+                         down, index + b, weights + b, e - b, dst);
+        };
         std::uint32_t* to = rowAt(out, outPitch, y);
         if (onto == ScaleOnto::Replace) {
-            scaleRowFast(top, bottom, down, index, weights, part.w, to);
+            scale(0, part.w, to);
             continue;
         }
         // Blended, a pixel all of whose sources are clear leaves the target
         // as it is: only the columns that reach what the two rows show.
         if (!seen) {
-            scaleRowFast(top, bottom, down, index, weights, part.w, scaled.data());
+            scale(0, part.w, scaled.data());
             blendRow(scaled.data(), to, part.w);
             continue;
         }
         drawnRanges(*src.seen, from, reading, part.x, part.x + part.w, ranges);
         auto blendPiece = [&](int b, int e) {
             if (b >= e) return;
-            scaleRowFast(top, bottom, down, index + b, weights + b, e - b, scaled.data());
+            scale(b, e, scaled.data());
             blendRow(scaled.data(), to + b, e - b);
         };
         for (const auto& [begin, end] : ranges) {
@@ -515,7 +765,7 @@ bool smoothScalePart(const ScaleSource& src, int dstW, int dstH, const SDL_Rect&
                 continue;
             }
             blendPiece(begin, b);
-            scaleRowFast(top, bottom, down, index + b, weights + b, e - b, to + b);
+            scale(b, e, to + b);
             blendPiece(e, end);
         }
     }

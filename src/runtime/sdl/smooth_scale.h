@@ -82,8 +82,12 @@ bool smoothScalePart(const ScaleSource& src, int dstW, int dstH, const SDL_Rect&
                      std::uint32_t* out, int outPitch, ScaleOnto onto = ScaleOnto::Replace);
 
 namespace detail {
-// Tests only: scales with the SSE2 code even where AVX2 is at hand.
-void scaleWithSse2Only(bool only);
+// Tests only: the widest code the scaling may use, where the machine has it
+// (AVX-512 with byte picking, else AVX2, else SSE2), or no wider than AVX2
+// or SSE2 though wider is at hand.
+enum class ScaleCode { Widest, Avx512, Avx2, Sse2 };
+void scaleWith(ScaleCode code);
+bool hasScaleCode(ScaleCode code);
 } // namespace detail
 
 } // namespace rt
