@@ -73,19 +73,11 @@ void BM_ScaleInViewWritten(benchmark::State& state) {
 }
 
 // Drawn at 36, 50, 70, 85 and 100 hundredths of the made size.
-BENCHMARK(BM_ScaleInViewBlended)
-    ->Arg(36)
-    ->Arg(50)
-    ->Arg(70)
-    ->Arg(85)
-    ->Arg(100)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ScaleInViewWritten)
-    ->Arg(36)
-    ->Arg(50)
-    ->Arg(70)
-    ->Arg(85)
-    ->Arg(100)
-    ->Unit(benchmark::kMicrosecond);
+void partySizes(benchmark::internal::Benchmark* b) {
+    for (const int hundredths : {36, 50, 70, 85, 100}) b->Arg(hundredths);
+    b->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(BM_ScaleInViewBlended)->Apply(partySizes);
+BENCHMARK(BM_ScaleInViewWritten)->Apply(partySizes);
 
 } // namespace

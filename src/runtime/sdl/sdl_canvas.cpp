@@ -562,13 +562,7 @@ bool SdlCanvas::scaleInView(Picture& p, const SDL_Rect& at, const SpriteDraw& d)
         SDL_SetTextureAlphaMod(band, alpha);
     }
     ScaleSource src;
-    void* pixels = nullptr;
-    if (SDL_QueryTexture(tex, nullptr, nullptr, &src.w, &src.h) != 0 ||
-        SDL_LockTexture(tex, nullptr, &pixels, &src.pitch) != 0)
-        return false;
-    src.pixels = static_cast<const std::uint32_t*>(pixels);
-    if (!p.seen.fits(src.h)) findSeenColumns(src.pixels, src.w, src.h, src.pitch, p.seen);
-    src.seen = &p.seen;
+    if (!lockForScaling(p, tex, src)) return false;
     bool drawn = true;
     for (int y = 0; y < part.h; y += kScaleBandRows) {
         SDL_Rect inPicture{part.x - at.x, part.y - at.y + y, part.w,
@@ -602,9 +596,7 @@ bool SdlCanvas::scaleInView(Picture& p, const SDL_Rect& at, const SpriteDraw& d)
     return drawn;
 }
 
-bool SdlCanvas::scaleOntoWindow(Picture& p, SDL_Texture* tex, const SDL_Rect& at,
-                                const SDL_Rect& part, bool blendHere) {
-    ScaleSource src;
+bool SdlCanvas::lockForScaling(Picture& p, SDL_Texture* tex, ScaleSource& src) {
     void* pixels = nullptr;
     if (SDL_QueryTexture(tex, nullptr, nullptr, &src.w, &src.h) != 0 ||
         SDL_LockTexture(tex, nullptr, &pixels, &src.pitch) != 0)
@@ -612,6 +604,13 @@ bool SdlCanvas::scaleOntoWindow(Picture& p, SDL_Texture* tex, const SDL_Rect& at
     src.pixels = static_cast<const std::uint32_t*>(pixels);
     if (!p.seen.fits(src.h)) findSeenColumns(src.pixels, src.w, src.h, src.pitch, p.seen);
     src.seen = &p.seen;
+    return true;
+}
+
+bool SdlCanvas::scaleOntoWindow(Picture& p, SDL_Texture* tex, const SDL_Rect& at,
+                                const SDL_Rect& part, bool blendHere) {
+    ScaleSource src;
+    if (!lockForScaling(p, tex, src)) return false;
     // Whatever was drawn before the picture is on the surface first.
     SDL_RenderFlush(renderer_);
     auto* origin = static_cast<std::uint8_t*>(window_->pixels) +

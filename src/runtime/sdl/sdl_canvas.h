@@ -187,6 +187,9 @@ class SdlCanvas final : public Canvas {
     // scaled in view at `at`, straight into the window surface's pixels.
     bool scaleOntoWindow(Picture& p, SDL_Texture* tex, const SDL_Rect& at, const SDL_Rect& part,
                          bool blendHere);
+    // The picture's pixels locked for reading as `src`, its seen columns found
+    // the first time; unlock the texture after. False when it cannot be read.
+    bool lockForScaling(Picture& p, SDL_Texture* tex, ScaleSource& src);
     // Rows of a picture scaled in view: blended by SDL (with their alpha), or
     // by our own pass (in the target's format, copied onto it as they are).
     struct Band {
